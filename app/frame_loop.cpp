@@ -1,0 +1,154 @@
+#include "app/frame_loop.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include "app/hud.h"
+#include "app/render_settings.h"
+#include "app/render_targets.h"
+#include "app/shell.h"
+#include "scene/input.h"
+#include "scene/scene.h"
+
+namespace quarn {
+
+namespace {
+
+// Ten blur passes, five in each direction: wide enough for a soft glow.
+constexpr int kBlurPasses = 10;
+
+GLuint quadVAO = 0;
+GLuint quadVBO = 0;
+
+void setInt(const Shader& shader, const char* name, int value) {
+    glUniform1i(glGetUniformLocation(shader.program, name), value);
+}
+
+// Blurs the bright part of the scene into pingpongTextures[0], alternating directions.
+void blurBrightParts() {
+    glUseProgram(blurShader->program);
+    bool horizontal = true;
+    bool first = true;
+    for (int pass = 0; pass < kBlurPasses; ++pass) {
+        glBindFramebuffer(GL_FRAMEBUFFER, pingpongFramebuffers[horizontal ? 1 : 0]);
+        setInt(*blurShader, "horizontal", horizontal ? 1 : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, first ? sceneColorTextures[1] : pingpongTextures[horizontal ? 0 : 1]);
+        renderQuad();
+        horizontal = !horizontal;
+        first = false;
+    }
+}
+
+void postProcess() {
+    glUseProgram(postProcessingShader->program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneColorTextures[0]);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, pingpongTextures[0]);
+    setInt(*postProcessingShader, "hdrEnabled", renderSettings.hdr ? 1 : 0);
+    setInt(*postProcessingShader, "bloomEnabled", renderSettings.bloom ? 1 : 0);
+    renderQuad();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+}  // namespace
+
+void renderQuad() {
+    if (quadVAO == 0) {
+        // x, y, z, u, v: a triangle strip over the whole viewport.
+        const float vertices[] = {
+            -1.0f, 1.0f, 0.0f, 0.0f, 1.0f,
+            -1.0f, -1.0f, 0.0f, 0.0f, 0.0f,
+            1.0f, 1.0f, 0.0f, 1.0f, 1.0f,
+            1.0f, -1.0f, 0.0f, 1.0f, 0.0f,
+        };
+        glGenVertexArrays(1, &quadVAO);
+        glGenBuffers(1, &quadVBO);
+        glBindVertexArray(quadVAO);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVBO);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                              reinterpret_cast<void*>(3 * sizeof(float)));
+    }
+    glBindVertexArray(quadVAO);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+}
+
+void runFrameLoop() {
+    double previousTime = glfwGetTime();
+    while (glfwWindowShouldClose(window) == GLFW_FALSE) {
+        const GLsizei width = static_cast<GLsizei>(renderSettings.windowWidth);
+        const GLsizei height = static_cast<GLsizei>(renderSettings.windowHeight);
+
+        // 1. Timing: no fixed step, no clamp.
+        const double now = glfwGetTime();
+        deltaTime = static_cast<float>(now - previousTime);
+        previousTime = now;
+
+        // 2. Input: the function keys arrive through the key callback in here.
+        glfwPollEvents();
+        if (input().keyDown(window, GLFW_KEY_ESCAPE)) {
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        }
+
+        // 3. Update
+        glUseProgram(mainShader->program);
+        scene->update(deltaTime);
+
+        // 4. Shadow pass: the scene's depth from the light.
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glUseProgram(depthShader->program);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        scene->renderDepth(depthShader.get());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+        // 5.-7. Main pass: into the HDR target, or straight to the screen as lines.
+        if (!renderSettings.wireframe) {
+            glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        }
+        glViewport(0, 0, width, height);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(mainShader->program);
+        setInt(*mainShader, "varianceShadowMappingEnabled", 0);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
+        scene->render(mainShader.get());
+        glBindTexture(GL_TEXTURE_2D, 0);
+
+        // 8. Light sources: the sun's marker and the arrows.
+        glUseProgram(lightSourceShader->program);
+        scene->renderLightSources(lightSourceShader.get());
+
+        // 9. Overlay into the scene when it would not reach the bloom texture.
+        if (!renderSettings.hdr || !renderSettings.bloom || renderSettings.wireframe) {
+            renderHud();
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+        // 10.-11. Bloom and post-processing.
+        if (!renderSettings.wireframe) {
+            blurBrightParts();
+            // With HDR on, the overlay rides in the bloom texture to the screen.
+            if (renderSettings.hdr) {
+                renderHud();
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            postProcess();
+        }
+
+        // 12.-13. Present
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glfwSwapBuffers(window);
+    }
+}
+
+}  // namespace quarn

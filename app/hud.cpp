@@ -1,0 +1,7 @@
+#include "app/hud.h"
+
+namespace quarn {
+
+void renderHud() {}
+
+}  // namespace quarn

@@ -1,0 +1,25 @@
+// The process-wide window size and render/overlay switches. Filled by the command
+// line at start, flipped by the function keys, read by the loop, passes and overlay.
+#pragma once
+
+#include <cstdint>
+
+namespace quarn {
+
+struct RenderSettings {
+    uint32_t windowWidth = 800;   // pixels, fixed after start-up
+    uint32_t windowHeight = 600;  // pixels, fixed after start-up
+    bool fullscreen = false;
+    bool showHelp = false;
+    bool showFrameTime = true;
+    bool wireframe = false;
+    bool bilinearSampling = true;
+    uint32_t mipmapMode = 2;  // 0 off, 1 nearest mip level, 2 blend of two levels
+    bool frustumCulling = true;
+    bool hdr = true;
+    bool bloom = true;
+};
+
+extern RenderSettings renderSettings;
+
+}  // namespace quarn

@@ -1,0 +1,23 @@
+// The off-screen targets the frame renders into: shadow map, HDR scene with a bright
+// output, and the two bloom ping-pong buffers. Sized once at start-up; they go with
+// the context at shutdown.
+#pragma once
+
+#include <GL/glew.h>
+
+namespace quarn {
+
+constexpr GLsizei kShadowMapSize = 4096;  // pixels, whatever the window size
+
+extern GLuint hdrFramebuffer;
+extern GLuint sceneColorTextures[2];  // 0: the scene, 1: its bright part
+extern GLuint hdrDepthRenderbuffer;
+extern GLuint pingpongFramebuffers[2];
+extern GLuint pingpongTextures[2];
+extern GLuint shadowFramebuffer;
+extern GLuint shadowDepthTexture;
+
+// Also fixes the sampler units of the post-processing and main programs.
+void createRenderTargets();
+
+}  // namespace quarn

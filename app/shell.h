@@ -1,0 +1,41 @@
+// The shell's process-wide state: the window, the eight shader slots, the scene slot,
+// the frame time and the on-screen status message. Owned here, read by the shell Parts.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "gfx/shader.h"
+
+struct GLFWwindow;
+
+namespace quarn {
+
+namespace scene {
+class Scene;
+}
+
+extern GLFWwindow* window;
+
+extern std::unique_ptr<Shader> depthShader;
+extern std::unique_ptr<Shader> mainShader;
+extern std::unique_ptr<Shader> debugDepthShader;
+extern std::unique_ptr<Shader> textShader;
+extern std::unique_ptr<Shader> lightSourceShader;
+extern std::unique_ptr<Shader> blurShader;
+extern std::unique_ptr<Shader> alternativeBlurShader;
+extern std::unique_ptr<Shader> postProcessingShader;
+
+extern std::unique_ptr<scene::Scene> scene;
+
+extern float deltaTime;  // seconds, the last frame's duration
+
+extern std::string statusMessage;
+extern float statusMessageTime;  // seconds the message stays on screen
+
+void setStatusMessage(const std::string& text);
+
+// Prints one progress line to standard output and flushes it.
+void printLine(const std::string& text);
+
+}  // namespace quarn

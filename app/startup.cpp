@@ -1,0 +1,134 @@
+#include "app/startup.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "app/frame_loop.h"
+#include "app/keys.h"
+#include "app/render_settings.h"
+#include "app/render_targets.h"
+#include "app/shell.h"
+#include "gfx/fatal.h"
+#include "gfx/text_renderer.h"
+#include "scene/scene.h"
+
+namespace quarn {
+
+namespace {
+
+[[noreturn]] void fatalAfterGlfw(const char* message) {
+    std::fprintf(stderr, "%s\n", message);
+    std::fflush(stderr);
+    glfwTerminate();
+    waitForKeyIfInteractive();
+    std::exit(1);
+}
+
+void createWindow() {
+    if (glfwInit() == GLFW_FALSE) {
+        fatalExit("ERROR: Could not init glfw.");
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    GLFWmonitor* monitor = nullptr;
+    if (renderSettings.fullscreen) {
+        monitor = glfwGetPrimaryMonitor();
+        glfwWindowHint(GLFW_REFRESH_RATE, 60);
+    }
+    window = glfwCreateWindow(static_cast<int>(renderSettings.windowWidth),
+                              static_cast<int>(renderSettings.windowHeight), "Hello DRUV", monitor, nullptr);
+    if (window == nullptr) {
+        fatalAfterGlfw("ERROR;");
+    }
+    glfwSetKeyCallback(window, keyCallback);
+    glfwMakeContextCurrent(window);
+}
+
+void loadGlEntryPoints() {
+    glewExperimental = GL_TRUE;
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        std::fprintf(stderr, "OpenGL Error: %u\n", error);
+        std::fflush(stderr);
+    }
+    if (glewInit() != GLEW_OK) {
+        fatalAfterGlfw("ERROR: Could not load glew");
+    }
+    if (glewIsSupported("GL_VERSION_4_3")) {
+        printLine("GLEW: OpenGL Version 4.3 is supported!");
+    } else {
+        std::fprintf(stderr, "GLEW: OpenGL Version is below 4.3! :(\n");
+        std::fflush(stderr);
+    }
+}
+
+void buildShaders() {
+    printLine("Initializing shaders...");
+    struct ProgramSource {
+        std::unique_ptr<Shader>& slot;
+        const char* label;
+        const char* name;
+    };
+    const ProgramSource programs[] = {
+        {depthShader, "Depth shader...", "depth_shader"},
+        {mainShader, "Main shader...", "main_shader"},
+        {debugDepthShader, "Debug shader...", "debug_depth_shader"},
+        {textShader, "Text shader...", "text_shader"},
+        {lightSourceShader, "Light source shader...", "light_source_shader"},
+        {blurShader, "Blur shader...", "gaussian_blur_shader"},
+        {alternativeBlurShader, "Blur shader 2...", "alternative_blur_shader"},
+        {postProcessingShader, "Post processing shader...", "post_processing_shader"},
+    };
+    for (const ProgramSource& source : programs) {
+        printLine(source.label);
+        const std::string base = std::string("Shader/") + source.name;
+        source.slot = std::make_unique<Shader>(base + ".vert", base + ".frag");
+    }
+}
+
+void shutDown() {
+    printLine("Cleaning up memory...");
+    scene.reset();
+    for (std::unique_ptr<Shader>* slot : {&depthShader, &mainShader, &debugDepthShader, &textShader,
+                                          &lightSourceShader, &blurShader, &alternativeBlurShader,
+                                          &postProcessingShader}) {
+        slot->reset();
+    }
+    glfwDestroyWindow(window);
+    window = nullptr;
+    glfwTerminate();
+}
+
+}  // namespace
+
+int runGame(int argc, const char* const* argv) {
+    const CommandLineResult arguments = parseCommandLine(argc, argv);
+    if (!arguments.ok) {
+        fatalExit(arguments.error);
+    }
+
+    printLine("Starting QUARN game");
+    createWindow();
+    loadGlEntryPoints();
+
+    glEnable(GL_DEPTH_TEST);
+    glfwSetWindowTitle(window, "QUARN Project");
+
+    buildShaders();
+    createRenderTargets();
+    initTextRenderer();
+
+    printLine("Loading assets from files via assimp and setting up scene...");
+    scene = std::make_unique<scene::Scene>(window);
+
+    runFrameLoop();
+    shutDown();
+    return 0;
+}
+
+}  // namespace quarn

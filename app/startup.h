@@ -1,0 +1,10 @@
+// Start-up and shutdown of the whole game, in their fixed order.
+#pragma once
+
+namespace quarn {
+
+// Parses the command line, starts everything, runs the frame loop and shuts down.
+// Returns the process exit status; fatal start-up errors exit with status 1.
+int runGame(int argc, const char* const* argv);
+
+}  // namespace quarn

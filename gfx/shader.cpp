@@ -1,0 +1,78 @@
+#include "gfx/shader.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "gfx/fatal.h"
+
+namespace quarn {
+
+Shader::Shader(const std::string& vertexPath, const std::string& fragmentPath) {
+    program = glCreateProgram();
+    if (program == 0) {
+        fatalExit("Failed to create shader program");
+    }
+    compileShaderFile(vertexPath, GL_VERTEX_SHADER, vertexShader);
+    compileShaderFile(fragmentPath, GL_FRAGMENT_SHADER, fragmentShader);
+    linkProgram();
+}
+
+Shader::~Shader() {
+    glDeleteProgram(program);
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+}
+
+void Shader::compileShaderFile(const std::string& path, GLenum type, GLuint& out) {
+    std::ifstream file(path);
+    if (!file) {
+        fatalExit("Shader file could not be found or does not exist: " + path);
+    }
+    if (!file.is_open()) {
+        fatalExit("Could not open file (maybe unauthorized): " + path);
+    }
+    if (!file.good()) {
+        fatalExit("Failed to parse shader file (bad/damaged): " + path);
+    }
+    const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    file.close();
+
+    out = glCreateShader(type);
+    if (out == 0) {
+        fatalExit("Failed to create shader");
+    }
+    const char* text = source.c_str();
+    glShaderSource(out, 1, &text, nullptr);
+    glCompileShader(out);
+
+    GLint status = GL_FALSE;
+    glGetShaderiv(out, GL_COMPILE_STATUS, &status);
+    if (status == GL_TRUE && glIsShader(out) == GL_TRUE) {
+        return;
+    }
+    GLint length = 0;
+    glGetShaderiv(out, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(static_cast<size_t>(length) + 1, '\0');
+    glGetShaderInfoLog(out, length, nullptr, log.data());
+    fatalExit(std::string("Failed to compile shader\n") + log.data());
+}
+
+void Shader::linkProgram() {
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    glLinkProgram(program);
+
+    GLint status = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status == GL_TRUE) {
+        return;
+    }
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(static_cast<size_t>(length) + 1, '\0');
+    glGetProgramInfoLog(program, length, nullptr, log.data());
+    fatalExit(std::string("Failed to link prog\n") + log.data());
+}
+
+}  // namespace quarn

@@ -1,0 +1,1 @@
+// The physics engine object; filled in with the physics layer.
