@@ -1,0 +1,88 @@
+// One node of a COLLADA file as meshes (one GL buffer per vertex attribute, CPU copies
+// kept for collision cooking) with their materials. The scene object that imports it owns it.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scene/math.h"
+
+struct aiMesh;
+struct aiNode;
+struct aiScene;
+
+namespace quarn {
+
+class Shader;
+class Texture;
+
+struct Material {
+    vec3 ambient = vec3(0.6f, 0.6f, 0.6f);
+    vec3 diffuse = vec3(0.7f, 0.8f, 0.6f);
+    vec3 specular = vec3(0.8f, 0.75f, 0.8f);
+    float shininess = 32.0f;
+};
+
+class Mesh {
+public:
+    // Uploads the source mesh; attributes are wired by name in shader's program.
+    Mesh(Shader* shader, const aiMesh* source, Texture* texture, Material material);
+    ~Mesh();
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
+    GLuint vao = 0;
+    GLuint positionBuffer = 0;   // "position", 3 floats a vertex
+    GLuint normalBuffer = 0;     // "normal", 3 floats a vertex
+    GLuint uvBuffer = 0;         // "uv", 2 floats a vertex
+    GLuint indexBuffer = 0;      // 3 indices a face
+    GLuint tangentBuffer = 0;    // "tangentIN", 3 floats a vertex
+    GLuint bitangentBuffer = 0;  // "bitangentIN", 3 floats a vertex
+    Material material;
+    Texture* texture = nullptr;  // non-owning; animated textures replace it at run time
+    uint32_t vertexCount = 0;
+    uint32_t faceCount = 0;      // triangles only: other faces of the source are skipped
+
+    // CPU copies; an array is empty when its attribute is absent.
+    std::vector<float> positions;   // 3 x vertexCount
+    std::vector<float> normals;     // 3 x vertexCount
+    std::vector<float> uvs;         // 2 x vertexCount
+    std::vector<float> tangents;    // 3 x vertexCount
+    std::vector<float> bitangents;  // 3 x vertexCount
+    std::vector<uint32_t> indices;  // 3 x faceCount
+
+private:
+    // Uploads data to buffer (made on first use) and points attribute name at it.
+    void wireAttribute(Shader* shader, const char* name, GLint components, const std::vector<float>& data,
+                       GLuint& buffer);
+    void computeFallbackTangents();
+};
+
+class Model {
+public:
+    // Imports node nodeName of the file at path (null nodeName: the root node). The shader
+    // is only used to look attributes up; texture (may be null) goes to every mesh.
+    Model(Shader* shader, const std::string& path, const char* nodeName, Texture* texture);
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    // Draws every mesh with shader's program, which the caller has made current and whose
+    // "model" uniform it has set.
+    void draw(Shader* shader);
+
+    mat4 transform = mat4(1.0f);  // the node's transform accumulated from the root
+    std::vector<std::unique_ptr<Mesh>> meshes;
+
+private:
+    void buildFromScene(Shader* shader, const aiScene* scene, const char* nodeName, Texture* texture);
+    void addMesh(Shader* shader, const aiScene* scene, unsigned int meshIndex, Texture* texture);
+};
+
+// Depth-first, pre-order, exact byte-for-byte name match; null when nothing matches.
+const aiNode* findNode(const aiNode* node, const char* name);
+
+}  // namespace quarn
