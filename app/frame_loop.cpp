@@ -99,14 +99,14 @@ void runFrameLoop() {
 
         // 3. Update
         glUseProgram(mainShader->program);
-        scene->update(deltaTime);
+        app::scene->update(deltaTime);
 
         // 4. Shadow pass: the scene's depth from the light.
         glViewport(0, 0, kShadowMapSize, kShadowMapSize);
         glUseProgram(depthShader->program);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
         glClear(GL_DEPTH_BUFFER_BIT);
-        scene->renderDepth(depthShader.get());
+        app::scene->renderDepth(depthShader.get());
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
         // 5.-7. Main pass: into the HDR target, or straight to the screen as lines.
@@ -119,12 +119,12 @@ void runFrameLoop() {
         setInt(*mainShader, "varianceShadowMappingEnabled", 0);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
-        scene->render(mainShader.get());
+        app::scene->render(mainShader.get());
         glBindTexture(GL_TEXTURE_2D, 0);
 
         // 8. Light sources: the sun's marker and the arrows.
         glUseProgram(lightSourceShader->program);
-        scene->renderLightSources(lightSourceShader.get());
+        app::scene->renderLightSources(lightSourceShader.get());
 
         // 9. Overlay into the scene when it would not reach the bloom texture.
         if (!renderSettings.hdr || !renderSettings.bloom || renderSettings.wireframe) {

@@ -3,7 +3,9 @@
 #include "app/startup.h"
 
 // Asks hybrid-graphics drivers to run the game on the discrete GPU.
-extern "C" __attribute__((visibility("default"), used)) uint32_t NvOptimusEnablement = 1;
+extern "C" {
+__attribute__((visibility("default"), used)) uint32_t NvOptimusEnablement = 1;
+}
 
 int main(int argc, char** argv) {
     return quarn::runGame(argc, argv);

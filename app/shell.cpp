@@ -17,7 +17,9 @@ std::unique_ptr<Shader> blurShader;
 std::unique_ptr<Shader> alternativeBlurShader;
 std::unique_ptr<Shader> postProcessingShader;
 
+namespace app {
 std::unique_ptr<scene::Scene> scene;
+}
 
 float deltaTime = 0.0f;
 

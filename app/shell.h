@@ -26,7 +26,11 @@ extern std::unique_ptr<Shader> blurShader;
 extern std::unique_ptr<Shader> alternativeBlurShader;
 extern std::unique_ptr<Shader> postProcessingShader;
 
+// The one level. The slot lives in namespace app because quarn::scene names the
+// scene types: write app::scene.
+namespace app {
 extern std::unique_ptr<scene::Scene> scene;
+}
 
 extern float deltaTime;  // seconds, the last frame's duration
 

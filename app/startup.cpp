@@ -93,7 +93,7 @@ void buildShaders() {
 
 void shutDown() {
     printLine("Cleaning up memory...");
-    scene.reset();
+    app::scene.reset();
     for (std::unique_ptr<Shader>* slot : {&depthShader, &mainShader, &debugDepthShader, &textShader,
                                           &lightSourceShader, &blurShader, &alternativeBlurShader,
                                           &postProcessingShader}) {
@@ -124,7 +124,7 @@ int runGame(int argc, const char* const* argv) {
     initTextRenderer();
 
     printLine("Loading assets from files via assimp and setting up scene...");
-    scene = std::make_unique<scene::Scene>(window);
+    app::scene = std::make_unique<scene::Scene>(window);
 
     runFrameLoop();
     shutDown();

@@ -1,0 +1,34 @@
+#version 430 core
+// Lit scene pass: world-space position, normal and tangent frame for the fragment stage.
+
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+layout(location = 2) in vec2 uv;
+layout(location = 3) in vec3 tangentIN;
+layout(location = 4) in vec3 bitangentIN;
+
+uniform mat4 model;
+uniform mat4 view;
+uniform mat4 projection;
+uniform mat4 lightSpaceMatrix;
+
+out vec3 worldPosition;
+out vec3 worldNormal;
+out vec3 worldTangent;
+out vec3 worldBitangent;
+out vec2 texCoord;
+out vec4 lightSpacePosition;
+
+void main() {
+    vec4 world = model * vec4(position, 1.0);
+    // The level's scales are uniform, so the model matrix's upper 3x3 keeps normals
+    // perpendicular; the fragment stage renormalises.
+    mat3 linear = mat3(model);
+    worldPosition = world.xyz;
+    worldNormal = linear * normal;
+    worldTangent = linear * tangentIN;
+    worldBitangent = linear * bitangentIN;
+    texCoord = uv;
+    lightSpacePosition = lightSpaceMatrix * world;
+    gl_Position = projection * view * world;
+}

@@ -1,0 +1,36 @@
+#version 430 core
+// Final pass: scene plus bloom, tone-mapped (HDR) or clamped, then gamma. Where the
+// scene pass drew nothing, paints the sky.
+
+in vec2 texCoord;
+
+uniform sampler2D sceneTex;
+uniform sampler2D bloomTex;
+uniform int hdrEnabled;
+uniform int bloomEnabled;
+
+out vec4 fragColor;
+
+const float kExposure = 1.4;
+const float kGamma = 2.2;
+// Linear sky colours: pale at the horizon, deeper blue overhead.
+const vec3 kHorizonSky = vec3(0.62, 0.74, 0.90);
+const vec3 kZenithSky = vec3(0.16, 0.34, 0.72);
+
+void main() {
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    vec3 colour = texelFetch(sceneTex, pixel, 0).rgb;
+    // The scene pass never writes exact black; only the cleared background is.
+    if (colour == vec3(0.0)) {
+        colour = mix(kHorizonSky, kZenithSky, smoothstep(0.35, 1.0, texCoord.y));
+    }
+    if (bloomEnabled == 1) {
+        colour += texelFetch(bloomTex, pixel, 0).rgb;
+    }
+    if (hdrEnabled == 1) {
+        colour = vec3(1.0) - exp(-colour * kExposure);
+    } else {
+        colour = clamp(colour, 0.0, 1.0);
+    }
+    fragColor = vec4(pow(colour, vec3(1.0 / kGamma)), 1.0);
+}
