@@ -1,12 +1,197 @@
 #include "gfx/text_renderer.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cstdio>
+
+#include "app/render_settings.h"
+#include "app/render_targets.h"
+#include "app/shell.h"
+#include "gfx/shader.h"
 
 namespace quarn {
 
-void initTextRenderer() {
-    std::printf("Initializing FreeType...\n");
+std::map<char, Glyph> glyphs;
+GLuint textVAO = 0;
+GLuint textVBO = 0;
+
+namespace {
+
+// The overlay font is rasterised once, 48 pixels high; the HUD scales it down.
+constexpr FT_UInt kGlyphPixelHeight = 48;
+// The table covers 7-bit ASCII only.
+constexpr FT_ULong kGlyphCount = 128;
+
+void printFlushed(const char* line) {
+    std::printf("%s\n", line);
     std::fflush(stdout);
+}
+
+void enableTextBlending() {
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void disableTextBlending() {
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+}
+
+// Window pixels from the bottom-left corner to clip space, fixed at the start-up size.
+glm::mat4 textProjection() {
+    const float width = static_cast<float>(renderSettings.windowWidth);
+    const float height = static_cast<float>(renderSettings.windowHeight);
+    glm::mat4 projection(0.0f);
+    projection[0][0] = 2.0f / width;
+    projection[1][1] = 2.0f / height;
+    projection[2][2] = -1.0f;
+    projection[3][0] = -1.0f;
+    projection[3][1] = -1.0f;
+    projection[3][3] = 1.0f;
+    return projection;
+}
+
+GLuint uploadGlyphBitmap(const FT_Bitmap& bitmap) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, static_cast<GLsizei>(bitmap.width), static_cast<GLsizei>(bitmap.rows),
+                 0, GL_RED, GL_UNSIGNED_BYTE, bitmap.buffer);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return texture;
+}
+
+// A failed library or face is reported and the start goes on: every glyph load then fails
+// on its own and the overlay simply draws nothing.
+void loadGlyphs(const std::string& fontPath) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        printFlushed("ERROR::FREETYPE: Could not init FreeType Library");
+    }
+    FT_Face face = nullptr;
+    if (library == nullptr || FT_New_Face(library, fontPath.c_str(), 0, &face) != 0) {
+        printFlushed("ERROR::FREETYPE: Failed to load font");
+        face = nullptr;
+    }
+    if (face != nullptr) {
+        FT_Set_Pixel_Sizes(face, 0, kGlyphPixelHeight);
+    }
+
+    // Glyph rows have any width; upload them tightly packed. Stays so for the whole run.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+
+    for (FT_ULong code = 0; code < kGlyphCount; ++code) {
+        if (face == nullptr || FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) {
+            printFlushed("ERROR::FREETYTPE: Failed to load Glyph");
+            continue;
+        }
+        const FT_GlyphSlot slot = face->glyph;
+        Glyph glyph;
+        glyph.texture = uploadGlyphBitmap(slot->bitmap);
+        glyph.size = glm::ivec2(static_cast<int>(slot->bitmap.width), static_cast<int>(slot->bitmap.rows));
+        glyph.offset = glm::ivec2(slot->bitmap_left, slot->bitmap_top);
+        glyph.advance = static_cast<GLuint>(slot->advance.x);
+        glyphs.insert({static_cast<char>(code), glyph});
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    if (face != nullptr) {
+        FT_Done_Face(face);
+    }
+    if (library != nullptr) {
+        FT_Done_FreeType(library);
+    }
+}
+
+// A character the font lacks (bytes 128..255, failed loads) moves on like a space.
+float missingGlyphAdvance() {
+    const auto space = glyphs.find(' ');
+    return space == glyphs.end() ? 0.0f : static_cast<float>(space->second.advance >> 6);
+}
+
+}  // namespace
+
+GlyphQuad glyphQuad(const Glyph& glyph, float x, float y, float scale) {
+    const float xpos = x + static_cast<float>(glyph.offset.x) * scale;
+    const float ypos = y - static_cast<float>(glyph.size.y - glyph.offset.y) * scale;
+    const float w = static_cast<float>(glyph.size.x) * scale;
+    const float h = static_cast<float>(glyph.size.y) * scale;
+    // t = 0 on the top edge: the bitmap's top row.
+    return {
+        xpos, ypos + h, 0.0f, 0.0f,
+        xpos, ypos, 0.0f, 1.0f,
+        xpos + w, ypos, 1.0f, 1.0f,
+        xpos, ypos + h, 0.0f, 0.0f,
+        xpos + w, ypos, 1.0f, 1.0f,
+        xpos + w, ypos + h, 1.0f, 0.0f,
+    };
+}
+
+void initTextRenderer(const std::string& fontPath) {
+    printFlushed("Initializing FreeType...");
+    enableTextBlending();
+
+    glUseProgram(textShader->program);
+    const glm::mat4 projection = textProjection();
+    glUniformMatrix4fv(glGetUniformLocation(textShader->program, "projection"), 1, GL_FALSE, &projection[0][0]);
+
+    loadGlyphs(fontPath);
+
+    glGenVertexArrays(1, &textVAO);
+    glGenBuffers(1, &textVBO);
+    glBindVertexArray(textVAO);
+    glBindBuffer(GL_ARRAY_BUFFER, textVBO);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(GlyphQuad), nullptr, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    disableTextBlending();
+}
+
+void renderText(Shader* shader, const std::string& text, float x, float y, float scale, glm::vec3 color) {
+    enableTextBlending();
+    glUseProgram(shader->program);
+
+    // Re-specified on every call, which leaves the HDR target's depth undefined for the
+    // rest of the frame; nothing after the overlay reads it.
+    glBindRenderbuffer(GL_RENDERBUFFER, hdrDepthRenderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, static_cast<GLsizei>(renderSettings.windowWidth),
+                          static_cast<GLsizei>(renderSettings.windowHeight));
+
+    glUniform3f(glGetUniformLocation(shader->program, "textColor"), color.x, color.y, color.z);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(textVAO);
+
+    for (const char c : text) {
+        const auto found = glyphs.find(c);
+        if (found == glyphs.end()) {
+            x += missingGlyphAdvance() * scale;
+            continue;
+        }
+        const Glyph& glyph = found->second;
+        const GlyphQuad vertices = glyphQuad(glyph, x, y, scale);
+
+        glBindTexture(GL_TEXTURE_2D, glyph.texture);
+        glBindBuffer(GL_ARRAY_BUFFER, textVBO);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(vertices), vertices.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+
+        // Whole pixels only: the 1/64 fraction of the advance is dropped.
+        x += static_cast<float>(glyph.advance >> 6) * scale;
+    }
+
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    disableTextBlending();
 }
 
 }  // namespace quarn

@@ -1,9 +1,47 @@
-// Overlay text: one glyph texture per character of the font, drawn as quads.
+// Overlay text: one glyph texture per character of the font, drawn as screen-aligned
+// quads. The glyph table and the text buffers are process-wide and go with the context.
 #pragma once
+
+#include <GL/glew.h>
+
+#include <array>
+#include <map>
+#include <string>
+
+#include <glm/glm.hpp>
 
 namespace quarn {
 
-// Loads the glyphs and sets up the text program; needs the context and textShader.
-void initTextRenderer();
+class Shader;
+
+// One rasterised character of the overlay font.
+struct Glyph {
+    GLuint texture = 0;            // one red channel, the bitmap's top row first
+    glm::ivec2 size{0, 0};         // bitmap width and height, pixels
+    glm::ivec2 offset{0, 0};       // pen to the bitmap's left edge; baseline up to its top row, pixels
+    GLuint advance = 0;            // pen advance, 1/64 pixel (26.6 fixed point)
+};
+
+// Codes 0..127 of the font; characters outside it draw nothing.
+extern std::map<char, Glyph> glyphs;
+
+// One dynamic quad: 6 vertices of (x, y, s, t).
+extern GLuint textVAO;
+extern GLuint textVBO;
+
+constexpr int kGlyphQuadFloats = 24;
+using GlyphQuad = std::array<float, kGlyphQuadFloats>;
+
+// Loads the glyphs from fontPath (relative to the working directory), gives textShader
+// its window-pixel projection and makes the text buffers. Needs the context and textShader.
+void initTextRenderer(const std::string& fontPath = "Font/arial.ttf");
+
+// Draws text with the left end of its baseline at (x, y), window pixels from the bottom-left
+// corner. Leaves blending and culling off, unit 0 active with no texture, no vertex array
+// bound and hdrDepthRenderbuffer bound as the renderbuffer.
+void renderText(Shader* shader, const std::string& text, float x, float y, float scale, glm::vec3 color);
+
+// The two counter-clockwise triangles of glyph drawn with its pen at (x, y).
+GlyphQuad glyphQuad(const Glyph& glyph, float x, float y, float scale);
 
 }  // namespace quarn

@@ -1,0 +1,274 @@
+// The text renderer against a real context and a real TrueType font.
+#include "gfx/text_renderer.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/render_settings.h"
+#include "app/render_targets.h"
+#include "app/shell.h"
+#include "gfx/shader.h"
+#include "tests/support/gl_context.h"
+
+namespace quarn {
+namespace {
+
+// The smallest program that honours the text interface: (x, y, s, t) at attribute 0,
+// "projection", "textColor", the glyph's red channel on unit 0 as coverage.
+const char* const kVertexSource = R"(#version 430 core
+layout(location = 0) in vec4 vertex;
+out vec2 texCoords;
+uniform mat4 projection;
+void main() {
+    gl_Position = projection * vec4(vertex.xy, 0.0, 1.0);
+    texCoords = vertex.zw;
+}
+)";
+const char* const kFragmentSource = R"(#version 430 core
+in vec2 texCoords;
+out vec4 fragColor;
+uniform sampler2D glyph;
+uniform vec3 textColor;
+void main() {
+    fragColor = vec4(textColor, texture(glyph, texCoords).r);
+}
+)";
+
+std::string writeTempFile(const std::string& name, const char* text) {
+    const std::string path = testing::TempDir() + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+GlyphQuad readBackQuad() {
+    GlyphQuad quad{};
+    glBindBuffer(GL_ARRAY_BUFFER, textVBO);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(quad), quad.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return quad;
+}
+
+// Starts the renderer once per process, as the game does, with the test font.
+class TextRendererTest : public test::GlTest {
+protected:
+    void SetUp() override {
+        test::GlTest::SetUp();
+        if (textShader == nullptr) {
+            textShader = std::make_unique<Shader>(writeTempFile("text.vert", kVertexSource),
+                                                  writeTempFile("text.frag", kFragmentSource));
+            glGenRenderbuffers(1, &hdrDepthRenderbuffer);
+            testing::internal::CaptureStdout();
+            initTextRenderer(QUARN_TEST_FONT);
+            startOutput() = testing::internal::GetCapturedStdout();
+        }
+    }
+
+    static std::string& startOutput() {
+        static std::string output;
+        return output;
+    }
+
+    void drawText(const std::string& text, float x, float y, float scale) {
+        renderText(textShader.get(), text, x, y, scale, glm::vec3(1.0f, 1.0f, 1.0f));
+    }
+};
+
+TEST_F(TextRendererTest, StartLoadsAsciiOnlyAndLeavesStateOff) {
+    EXPECT_EQ(startOutput(), "Initializing FreeType...\n");
+    // Every code the font maps is there; nothing outside 0..127 is.
+    EXPECT_LE(glyphs.size(), 128u);
+    EXPECT_GT(glyphs.size(), 90u);
+    for (const auto& entry : glyphs) {
+        EXPECT_GE(entry.first, 0);
+    }
+    const Glyph& h = glyphs.at('H');
+    EXPECT_GT(h.size.x, 0);
+    EXPECT_GT(h.size.y, 20);  // 48 px font: a capital is well over 20 px tall
+    EXPECT_LT(h.size.y, 48);
+    EXPECT_EQ(h.offset.y, h.size.y);  // sits on the baseline
+    EXPECT_EQ(glyphs.at(' ').size, glm::ivec2(0, 0));
+    EXPECT_GT(glyphs.at(' ').advance, 0u);
+
+    EXPECT_EQ(glIsEnabled(GL_BLEND), GL_FALSE);
+    EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_FALSE);
+    GLfloat clear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(glm::vec4(clear[0], clear[1], clear[2], clear[3]), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+}
+
+TEST_F(TextRendererTest, ProjectionMapsWindowPixelsFromBottomLeft) {
+    GLfloat m[16] = {};
+    glGetUniformfv(textShader->program, glGetUniformLocation(textShader->program, "projection"), m);
+    const float expected[16] = {2.0f / 800.0f, 0, 0, 0, 0, 2.0f / 600.0f, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(m[i], expected[i]) << "element " << i;
+    }
+}
+
+TEST_F(TextRendererTest, MissingFontReportsEveryGlyphAndLeavesTableEmpty) {
+    const std::map<char, Glyph> saved = glyphs;
+    const GLuint savedVao = textVAO;
+    const GLuint savedVbo = textVBO;
+    glyphs.clear();
+
+    testing::internal::CaptureStdout();
+    initTextRenderer("Font/no-such-font.ttf");
+    const std::string output = testing::internal::GetCapturedStdout();
+
+    std::string expected = "Initializing FreeType...\nERROR::FREETYPE: Failed to load font\n";
+    for (int i = 0; i < 128; ++i) {
+        expected += "ERROR::FREETYTPE: Failed to load Glyph\n";
+    }
+    EXPECT_EQ(output, expected);
+    EXPECT_TRUE(glyphs.empty());
+
+    glDeleteVertexArrays(1, &textVAO);
+    glDeleteBuffers(1, &textVBO);
+    glyphs = saved;
+    textVAO = savedVao;
+    textVBO = savedVbo;
+}
+
+// A made-up glyph put in place of 'A' gives exact numbers to check the placement against.
+struct PlacementCase {
+    float scale;
+    float left, right, bottom, top;  // window pixels
+    float secondPen;                 // pen after one advance of 1500/64 px
+};
+const PlacementCase kPlacementCases[] = {
+    {1.0f, 102.0f, 122.0f, 45.0f, 75.0f, 123.0f},
+    {0.5f, 101.0f, 111.0f, 47.5f, 62.5f, 111.5f},  // the advance is cut to 23 px before scaling
+};
+
+TEST_F(TextRendererTest, QuadPlacementAndPenAdvance) {
+    const Glyph saved = glyphs.at('A');
+    Glyph probe = saved;
+    probe.size = glm::ivec2(20, 30);
+    probe.offset = glm::ivec2(2, 25);
+    probe.advance = 1500;
+    glyphs['A'] = probe;
+
+    for (const PlacementCase& c : kPlacementCases) {
+        SCOPED_TRACE(c.scale);
+        drawText("A", 100.0f, 50.0f, c.scale);
+        const GlyphQuad expected = {
+            c.left, c.top, 0, 0, c.left, c.bottom, 0, 1, c.right, c.bottom, 1, 1,
+            c.left, c.top, 0, 0, c.right, c.bottom, 1, 1, c.right, c.top, 1, 0,
+        };
+        const GlyphQuad quad = readBackQuad();
+        for (int i = 0; i < kGlyphQuadFloats; ++i) {
+            EXPECT_FLOAT_EQ(quad[i], expected[i]) << "float " << i;
+        }
+
+        // The second quad lands one advance on: its left edge is the pen plus the offset.
+        drawText("AA", 100.0f, 50.0f, c.scale);
+        EXPECT_FLOAT_EQ(readBackQuad()[0], c.secondPen + 2.0f * c.scale);
+    }
+    glyphs['A'] = saved;
+}
+
+TEST_F(TextRendererTest, CharactersWithoutGlyphDrawNothingAndAdvanceLikeASpace) {
+    const float space = static_cast<float>(glyphs.at(' ').advance >> 6);
+    const float hOffset = static_cast<float>(glyphs.at('H').offset.x);
+    const size_t tableSize = glyphs.size();
+
+    for (const std::string& gap : {std::string(" "), std::string("\xe9"), std::string("\x80\xff")}) {
+        drawText("H" + gap + "H", 10.0f, 10.0f, 1.0f);
+        const float hAdvance = static_cast<float>(glyphs.at('H').advance >> 6);
+        const float expectedLeft = 10.0f + hAdvance + space * static_cast<float>(gap.size()) + hOffset;
+        EXPECT_FLOAT_EQ(readBackQuad()[0], expectedLeft) << "gap of " << gap.size();
+    }
+    EXPECT_EQ(glyphs.size(), tableSize);
+
+    // Only bytes the font lacks: the quad of the last real character stays untouched.
+    drawText("H", 300.0f, 10.0f, 1.0f);
+    const GlyphQuad before = readBackQuad();
+    drawText("\xc3\xa9\xfe", 10.0f, 10.0f, 1.0f);
+    EXPECT_EQ(readBackQuad(), before);
+    EXPECT_EQ(glyphs.size(), tableSize);
+}
+
+TEST_F(TextRendererTest, EmptyStringStillSetsColourRenderbufferAndTurnsStateOff) {
+    glEnable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    renderText(textShader.get(), "", 0.0f, 0.0f, 1.0f, glm::vec3(0.25f, 0.5f, 0.75f));
+
+    EXPECT_EQ(glIsEnabled(GL_BLEND), GL_FALSE);
+    EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_FALSE);
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    EXPECT_EQ(static_cast<GLuint>(renderbuffer), hdrDepthRenderbuffer);
+    GLint width = 0;
+    GLint height = 0;
+    GLint format = 0;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &format);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    EXPECT_EQ(format, GL_DEPTH_COMPONENT);
+
+    GLfloat color[3] = {};
+    glGetUniformfv(textShader->program, glGetUniformLocation(textShader->program, "textColor"), color);
+    EXPECT_EQ(glm::vec3(color[0], color[1], color[2]), glm::vec3(0.25f, 0.5f, 0.75f));
+
+    GLint vao = -1;
+    GLint texture = -1;
+    GLint unit = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    EXPECT_EQ(vao, 0);
+    EXPECT_EQ(texture, 0);
+    EXPECT_EQ(unit, GL_TEXTURE0);
+}
+
+// End to end: a white "H" blended onto black lands inside its box and nowhere else.
+TEST_F(TextRendererTest, DrawsTheGlyphWhereItsQuadSays) {
+    GLuint target = 0;
+    GLuint framebuffer = 0;
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 800, 600, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    glViewport(0, 0, 800, 600);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    const Glyph& h = glyphs.at('H');
+    drawText("H", 100.0f, 200.0f, 1.0f);
+
+    std::vector<unsigned char> pixels(800 * 600 * 4, 0);
+    glReadPixels(0, 0, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int lit = 0;
+    int outside = 0;
+    const int left = 100 + h.offset.x;
+    const int bottom = 200 - (h.size.y - h.offset.y);
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            if (pixels[(static_cast<size_t>(y) * 800 + x) * 4] < 128) {
+                continue;
+            }
+            const bool inside = x >= left && x < left + h.size.x && y >= bottom && y < bottom + h.size.y;
+            (inside ? lit : outside) += 1;
+        }
+    }
+    // The two stems of an H cover a good part of its box.
+    EXPECT_GT(lit, h.size.x * h.size.y / 4);
+    EXPECT_EQ(outside, 0);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &target);
+}
+
+}  // namespace
+}  // namespace quarn
