@@ -1,10 +1,6 @@
 // The text renderer against a real context and a real TrueType font.
 #include "gfx/text_renderer.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,33 +13,6 @@
 
 namespace quarn {
 namespace {
-
-// The smallest program that honours the text interface: (x, y, s, t) at attribute 0,
-// "projection", "textColor", the glyph's red channel on unit 0 as coverage.
-const char* const kVertexSource = R"(#version 430 core
-layout(location = 0) in vec4 vertex;
-out vec2 texCoords;
-uniform mat4 projection;
-void main() {
-    gl_Position = projection * vec4(vertex.xy, 0.0, 1.0);
-    texCoords = vertex.zw;
-}
-)";
-const char* const kFragmentSource = R"(#version 430 core
-in vec2 texCoords;
-out vec4 fragColor;
-uniform sampler2D glyph;
-uniform vec3 textColor;
-void main() {
-    fragColor = vec4(textColor, texture(glyph, texCoords).r);
-}
-)";
-
-std::string writeTempFile(const std::string& name, const char* text) {
-    const std::string path = testing::TempDir() + name;
-    std::ofstream(path) << text;
-    return path;
-}
 
 GlyphQuad readBackQuad() {
     GlyphQuad quad{};
@@ -59,8 +28,8 @@ protected:
     void SetUp() override {
         test::GlTest::SetUp();
         if (textShader == nullptr) {
-            textShader = std::make_unique<Shader>(writeTempFile("text.vert", kVertexSource),
-                                                  writeTempFile("text.frag", kFragmentSource));
+            textShader = std::make_unique<Shader>(QUARN_SHADER_DIR "/text_shader.vert",
+                                                  QUARN_SHADER_DIR "/text_shader.frag");
             glGenRenderbuffers(1, &hdrDepthRenderbuffer);
             testing::internal::CaptureStdout();
             initTextRenderer(QUARN_TEST_FONT);
