@@ -1,0 +1,92 @@
+#include "scene/camera.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/input.h"
+
+namespace quarn::scene {
+
+namespace {
+
+// Mouse-look stops short of straight up or down, where the view would lose its up vector.
+constexpr double kMaxPitch = 89.0 * 3.14159265358979323846 / 180.0;  // radians
+
+// The chase position in the target's frame: 7 up, 5 behind (+z).
+const vec4 kFollowOffset(0.0f, 7.0f, 5.0f, 1.0f);
+// How far ahead of the target the camera looks, in units.
+constexpr float kLookAhead = 3.0f;
+
+}  // namespace
+
+Camera::Camera(const vec3& eye, const vec3& direction, const vec3& up, Shader* shader, GLFWwindow* window)
+    : SceneObject(mat4(1.0f), window), shader(shader), eye(eye), direction(direction), up(up) {
+    if (window != nullptr) {
+        glfwGetWindowSize(window, &width, &height);
+    }
+}
+
+void Camera::update(float deltaTime) {
+    InputSource& keys = input();
+    const bool toggleDown = keys.keyDown(window, GLFW_KEY_L);
+    if (toggleDown && !toggleKeyWasDown) {
+        followMode = !followMode;
+    }
+    toggleKeyWasDown = toggleDown;
+    if (followMode) {
+        return;
+    }
+
+    const float step = speed * deltaTime;
+    if (keys.keyDown(window, GLFW_KEY_W)) {
+        eye += direction * step;
+    }
+    if (keys.keyDown(window, GLFW_KEY_S)) {
+        eye -= direction * step;
+    }
+    if (keys.keyDown(window, GLFW_KEY_A)) {
+        eye -= right * step;
+    }
+    if (keys.keyDown(window, GLFW_KEY_D)) {
+        eye += right * step;
+    }
+
+    double cursorX = 0.0;
+    double cursorY = 0.0;
+    keys.cursorPosition(window, &cursorX, &cursorY);
+    if (keys.mouseButtonDown(window, GLFW_MOUSE_BUTTON_LEFT)) {
+        mouseLook(deltaTime, cursorX, cursorY);
+    } else {
+        previousCursorX = -1.0;
+        previousCursorY = -1.0;
+    }
+}
+
+void Camera::mouseLook(float deltaTime, double cursorX, double cursorY) {
+    // A negative previous position means the drag has just begun: no jump on the first step.
+    const double dx = previousCursorX < 0.0 ? 0.0 : cursorX - previousCursorX;
+    const double dy = previousCursorY < 0.0 ? 0.0 : previousCursorY - cursorY;
+    previousCursorX = cursorX;
+    previousCursorY = cursorY;
+
+    // Cursor right turns right (yaw up), cursor up looks up (window y grows downwards).
+    yaw = static_cast<float>(yaw + deltaTime * dx);
+    pitch = static_cast<float>(std::clamp(pitch + deltaTime * dy, -kMaxPitch, kMaxPitch));
+
+    const vec3 d(std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch));
+    direction = d / glm::length(d);
+    right = glm::normalize(glm::cross(d, up));
+}
+
+void Camera::follow(const SceneObject* target) {
+    const vec3 p = target->getPosition();
+    const vec3 o = target->getOrientation();
+    // Aimed from last frame's eye; the eye then moves to its new chase position.
+    direction = glm::normalize(p + kLookAhead * o - eye);
+    eye = vec3(target->modelMatrix * kFollowOffset);
+}
+
+}  // namespace quarn::scene

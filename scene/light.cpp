@@ -1,0 +1,150 @@
+#include "scene/light.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/light.h>
+#include <assimp/scene.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "gfx/shader.h"
+
+namespace quarn::scene {
+
+namespace {
+
+// The marker cube: edge 1 around the origin, 36 vertices of position and normal
+// (24 bytes each); faces -z, +z, -x, +x, -y, +y.
+const float kCubeVertices[36 * 6] = {
+    // -z
+    -0.5f, -0.5f, -0.5f,  0.0f, 0.0f, -1.0f,
+    0.5f, -0.5f, -0.5f,  0.0f, 0.0f, -1.0f,
+    0.5f, 0.5f, -0.5f,  0.0f, 0.0f, -1.0f,
+    0.5f, 0.5f, -0.5f,  0.0f, 0.0f, -1.0f,
+    -0.5f, 0.5f, -0.5f,  0.0f, 0.0f, -1.0f,
+    -0.5f, -0.5f, -0.5f,  0.0f, 0.0f, -1.0f,
+    // +z
+    -0.5f, -0.5f, 0.5f,  0.0f, 0.0f, 1.0f,
+    0.5f, -0.5f, 0.5f,  0.0f, 0.0f, 1.0f,
+    0.5f, 0.5f, 0.5f,  0.0f, 0.0f, 1.0f,
+    0.5f, 0.5f, 0.5f,  0.0f, 0.0f, 1.0f,
+    -0.5f, 0.5f, 0.5f,  0.0f, 0.0f, 1.0f,
+    -0.5f, -0.5f, 0.5f,  0.0f, 0.0f, 1.0f,
+    // -x
+    -0.5f, 0.5f, 0.5f,  -1.0f, 0.0f, 0.0f,
+    -0.5f, 0.5f, -0.5f,  -1.0f, 0.0f, 0.0f,
+    -0.5f, -0.5f, -0.5f,  -1.0f, 0.0f, 0.0f,
+    -0.5f, -0.5f, -0.5f,  -1.0f, 0.0f, 0.0f,
+    -0.5f, -0.5f, 0.5f,  -1.0f, 0.0f, 0.0f,
+    -0.5f, 0.5f, 0.5f,  -1.0f, 0.0f, 0.0f,
+    // +x
+    0.5f, 0.5f, 0.5f,  1.0f, 0.0f, 0.0f,
+    0.5f, 0.5f, -0.5f,  1.0f, 0.0f, 0.0f,
+    0.5f, -0.5f, -0.5f,  1.0f, 0.0f, 0.0f,
+    0.5f, -0.5f, -0.5f,  1.0f, 0.0f, 0.0f,
+    0.5f, -0.5f, 0.5f,  1.0f, 0.0f, 0.0f,
+    0.5f, 0.5f, 0.5f,  1.0f, 0.0f, 0.0f,
+    // -y
+    -0.5f, -0.5f, -0.5f,  0.0f, -1.0f, 0.0f,
+    0.5f, -0.5f, -0.5f,  0.0f, -1.0f, 0.0f,
+    0.5f, -0.5f, 0.5f,  0.0f, -1.0f, 0.0f,
+    0.5f, -0.5f, 0.5f,  0.0f, -1.0f, 0.0f,
+    -0.5f, -0.5f, 0.5f,  0.0f, -1.0f, 0.0f,
+    -0.5f, -0.5f, -0.5f,  0.0f, -1.0f, 0.0f,
+    // +y
+    -0.5f, 0.5f, -0.5f,  0.0f, 1.0f, 0.0f,
+    0.5f, 0.5f, -0.5f,  0.0f, 1.0f, 0.0f,
+    0.5f, 0.5f, 0.5f,  0.0f, 1.0f, 0.0f,
+    0.5f, 0.5f, 0.5f,  0.0f, 1.0f, 0.0f,
+    -0.5f, 0.5f, 0.5f,  0.0f, 1.0f, 0.0f,
+    -0.5f, 0.5f, -0.5f,  0.0f, 1.0f, 0.0f,
+};
+
+// The marker is drawn 4 units wide so it can be seen from the far end of the track.
+constexpr float kMarkerScale = 4.0f;
+
+}  // namespace
+
+Light::Light(GLFWwindow* window, const aiLight* light) : SceneObject(mat4(1.0f), window) {
+    // Placement, direction and ambient are the game's own; the file supplies only the type
+    // and the two colours.
+    type = static_cast<uint32_t>(light->mType);
+    position = vec3(80.0f, 100.0f, -75.0f);
+    direction = glm::normalize(vec3(0.0f, -0.8f, 0.3f));
+    ambientColor = vec3(0.5f, 0.5f, 0.5f);
+    diffuseColor = vec3(light->mColorDiffuse.r, light->mColorDiffuse.g, light->mColorDiffuse.b);
+    specularColor = vec3(light->mColorSpecular.r, light->mColorSpecular.g, light->mColorSpecular.b);
+
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(kCubeVertices), kCubeVertices, GL_STATIC_DRAW);
+    // Positions only: the light-source program draws the marker unlit.
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+Light::~Light() {
+    glDeleteBuffers(1, &vbo);
+    glDeleteVertexArrays(1, &vao);
+}
+
+void Light::draw(Shader* shader) {
+    const GLint location = glGetUniformLocation(shader->program, "model");
+    mat4 model(1.0f);
+    model[0][0] = kMarkerScale;
+    model[1][1] = kMarkerScale;
+    model[2][2] = kMarkerScale;
+    model[3] = vec4(position, 1.0f);
+    glUniformMatrix4fv(location, 1, GL_FALSE, &model[0][0]);
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLES, 0, 36);
+    glBindVertexArray(0);
+}
+
+void Light::setUniforms(Shader* shader) {
+    const GLuint program = shader->program;
+    const GLint typeLocation = glGetUniformLocation(program, "light.type");
+    const GLint positionLocation = glGetUniformLocation(program, "light.position");
+    const GLint directionLocation = glGetUniformLocation(program, "light.direction");
+    const GLint ambientLocation = glGetUniformLocation(program, "light.ambientColor");
+    const GLint diffuseLocation = glGetUniformLocation(program, "light.diffuseColor");
+    const GLint specularLocation = glGetUniformLocation(program, "light.specularColor");
+    if (typeLocation == -1 && positionLocation == -1 && directionLocation == -1 && ambientLocation == -1 &&
+        diffuseLocation == -1 && specularLocation == -1) {
+        return;
+    }
+    // A location of -1 is ignored by GL, so a program with some of the members gets those.
+    glUniform1ui(typeLocation, type);
+    glUniform3f(positionLocation, position.x, position.y, position.z);
+    glUniform3f(directionLocation, direction.x, direction.y, direction.z);
+    glUniform3f(ambientLocation, ambientColor.x, ambientColor.y, ambientColor.z);
+    glUniform3f(diffuseLocation, diffuseColor.x, diffuseColor.y, diffuseColor.z);
+    glUniform3f(specularLocation, specularColor.x, specularColor.y, specularColor.z);
+}
+
+std::vector<std::unique_ptr<Light>> loadLights(GLFWwindow* window, const std::string& path) {
+    std::vector<std::unique_ptr<Light>> lights;
+    Assimp::Importer importer;
+    // Lights need no post-processing.
+    const aiScene* scene = importer.ReadFile(path, 0);
+    if (scene == nullptr) {
+        std::printf("Unable to laod mesh: %s\n", importer.GetErrorString());
+        std::fflush(stdout);
+        return lights;
+    }
+    if (scene->mLights == nullptr || scene->mNumLights == 0) {
+        std::printf("Scene does not contain lights: %s\n", importer.GetErrorString());
+        std::fflush(stdout);
+        return lights;
+    }
+    for (unsigned int i = 0; i < scene->mNumLights; ++i) {
+        lights.push_back(std::make_unique<Light>(window, scene->mLights[i]));
+    }
+    return lights;
+}
+
+}  // namespace quarn::scene
