@@ -1,0 +1,77 @@
+# Helpers for end-to-end tests: start the real game in its asset folder on the current
+# X display, find its window, press keys, take screenshots. Sourced by the test scripts.
+# Needs: QUARN_BIN (the game), QUARN_ASSET_DIR (its working directory), DISPLAY.
+
+set -u
+
+GAME_OUT=$(mktemp)
+GAME_ERR=$(mktemp)
+GAME_PID=""
+GAME_WID=""
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- game stdout" >&2; cat "$GAME_OUT" >&2
+    echo "--- game stderr" >&2; cat "$GAME_ERR" >&2
+    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
+    exit 1
+}
+
+# start_game [args...]: starts the game and waits for its titled window.
+start_game() {
+    (cd "$QUARN_ASSET_DIR" && exec "$QUARN_BIN" "$@" </dev/null >"$GAME_OUT" 2>"$GAME_ERR") &
+    GAME_PID=$!
+    for _ in $(seq 1 300); do
+        GAME_WID=$(xdotool search --name '^QUARN Project$' 2>/dev/null | head -n 1)
+        [ -n "$GAME_WID" ] && break
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game exited before its window appeared"
+        sleep 0.1
+    done
+    [ -n "$GAME_WID" ] || fail "no window titled 'QUARN Project'"
+    xdotool windowfocus --sync "$GAME_WID" || fail "could not focus the window"
+}
+
+# wait_frames <text>: waits until the game has printed a line, up to 60 s.
+wait_for_line() {
+    for _ in $(seq 1 600); do
+        grep -qF -- "$1" "$GAME_OUT" && return 0
+        sleep 0.1
+    done
+    fail "the game never printed '$1'"
+}
+
+# hold_key <key> <seconds>: a real press and release, long enough for the game's polling.
+hold_key() {
+    xdotool keydown --window "$GAME_WID" "$1"
+    sleep "$2"
+    xdotool keyup --window "$GAME_WID" "$1"
+}
+
+screenshot() {
+    import -window "$GAME_WID" "$1" || fail "screenshot failed"
+}
+
+# stop_game: ESC, then the exit status must be 0.
+stop_game() {
+    hold_key Escape 0.5
+    local status=0
+    for _ in $(seq 1 300); do
+        kill -0 "$GAME_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    wait "$GAME_PID" || status=$?
+    GAME_PID=""
+    [ "$status" -eq 0 ] || fail "exit status $status after ESC"
+    grep -qx "Cleaning up memory..." "$GAME_OUT" || fail "no 'Cleaning up memory...' line"
+}
+
+# run_game_expecting_error <expected stderr line> <args...>: the game must stop at once
+# with status 1 and that message, without waiting for a key.
+run_game_expecting_error() {
+    local expected=$1
+    shift
+    local status=0
+    (cd "$QUARN_ASSET_DIR" && timeout 30 "$QUARN_BIN" "$@" </dev/null >"$GAME_OUT" 2>"$GAME_ERR") || status=$?
+    [ "$status" -eq 1 ] || fail "arguments '$*': status $status, expected 1"
+    grep -qxF -- "$expected" "$GAME_ERR" || fail "arguments '$*': no '$expected' on standard error"
+}
