@@ -1,7 +1,111 @@
 #include "app/keys.h"
 
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <string>
+
+#include "app/render_settings.h"
+#include "app/shell.h"
+#include "scene/scene.h"
+
 namespace quarn {
 
-void keyCallback(GLFWwindow*, int, int, int, int) {}
+namespace {
+
+// Seconds a confirmation stays on screen.
+constexpr float kStatusMessageSeconds = 3.0f;
+
+void confirm(const std::string& text) {
+    setStatusMessage(text);
+    statusMessageTime = kStatusMessageSeconds;
+}
+
+const char* enabledWord(bool on) {
+    return on ? "enabled" : "disabled";
+}
+
+std::string digit(bool on) {
+    return on ? "1" : "0";
+}
+
+const char* mipmapModeName(unsigned mode) {
+    switch (mode) {
+        case 0:
+            return "OFF";
+        case 1:
+            return "Nearest Neighbor";
+        default:
+            return "Bilinear";
+    }
+}
+
+}  // namespace
+
+void keyCallback(GLFWwindow*, int key, int, int action, int) {
+    if (action != GLFW_PRESS) {
+        return;
+    }
+    RenderSettings& s = renderSettings;
+    // The scene's flags: without a scene there is nothing to flip and nothing to confirm.
+    switch (key) {
+        case GLFW_KEY_F1:
+            s.showHelp = !s.showHelp;
+            break;
+        case GLFW_KEY_F2:
+            s.showFrameTime = !s.showFrameTime;
+            confirm(std::string("Frame/time display ") + enabledWord(s.showFrameTime));
+            break;
+        case GLFW_KEY_F3:
+            s.wireframe = !s.wireframe;
+            // Global state: the shadow pass and the overlay are drawn as lines too.
+            glPolygonMode(GL_FRONT_AND_BACK, s.wireframe ? GL_LINE : GL_FILL);
+            confirm(std::string("Wireframe mode ") + enabledWord(s.wireframe));
+            break;
+        case GLFW_KEY_F4:
+            s.bilinearSampling = !s.bilinearSampling;
+            confirm(std::string("Texture sampling: ") + (s.bilinearSampling ? "bilinear" : "nearest neighbor"));
+            break;
+        case GLFW_KEY_F5:
+            s.mipmapMode = (s.mipmapMode + 1) % 3;
+            confirm(std::string("Texture sampling: ") + mipmapModeName(s.mipmapMode));
+            break;
+        case GLFW_KEY_F6:
+            if (scene::Scene* level = app::scene.get()) {
+                level->normalMapping = !level->normalMapping;
+                confirm("Normal Mapping enabled: " + digit(level->normalMapping));
+            }
+            break;
+        case GLFW_KEY_F7:
+            if (scene::Scene* level = app::scene.get()) {
+                level->shadowMapping = !level->shadowMapping;
+                confirm("Shadow Mapping (PCF) enabled: " + digit(level->shadowMapping));
+            }
+            break;
+        case GLFW_KEY_F8:
+            s.frustumCulling = !s.frustumCulling;
+            confirm("View Frustum Culling enabled: " + digit(s.frustumCulling));
+            break;
+        case GLFW_KEY_F9:
+            if (scene::Scene* level = app::scene.get()) {
+                level->transparency = !level->transparency;
+                confirm("Transparency enabled: " + digit(level->transparency));
+            }
+            break;
+        case GLFW_KEY_F10:
+            s.hdr = !s.hdr;
+            confirm("HDR enabled: " + digit(s.hdr));
+            break;
+        case GLFW_KEY_F11:
+            // Bloom lives inside the HDR chain: without HDR the key does nothing at all.
+            if (s.hdr) {
+                s.bloom = !s.bloom;
+                confirm("Bloom (requries HDR) enabled: " + digit(s.bloom));
+            }
+            break;
+        default:
+            break;
+    }
+}
 
 }  // namespace quarn

@@ -1,0 +1,236 @@
+// The overlay's layout, number formatting, banner and message countdown, recorded through
+// the text sink (no drawing).
+#include "app/hud.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/render_settings.h"
+#include "app/shell.h"
+
+namespace quarn {
+namespace {
+
+struct TextCall {
+    std::string text;
+    float x = 0.0f;
+    float y = 0.0f;
+    float scale = 0.0f;
+    glm::vec3 color{0.0f};
+};
+
+class HudTest : public testing::Test {
+protected:
+    void SetUp() override {
+        renderSettings = RenderSettings();
+        deltaTime = 1.0f / 64.0f;
+        statusMessage.clear();
+        statusMessageTime = 0.0f;
+        tickStatusMessage(deltaTime);
+        setHudTextSink([this](Shader*, const std::string& text, float x, float y, float scale, glm::vec3 color) {
+            calls.push_back({text, x, y, scale, color});
+        });
+    }
+    void TearDown() override { setHudTextSink(nullptr); }
+
+    std::vector<TextCall> draw(bool gameWon = false, bool gameOver = false) {
+        calls.clear();
+        renderHudWith(gameWon, gameOver);
+        return calls;
+    }
+
+    const TextCall* find(const std::vector<TextCall>& drawn, const std::string& prefix) {
+        for (const TextCall& call : drawn) {
+            if (call.text.compare(0, prefix.size(), prefix) == 0) {
+                return &call;
+            }
+        }
+        return nullptr;
+    }
+
+    std::vector<TextCall> calls;
+};
+
+TEST_F(HudTest, DefaultLayoutAt800x600ShowsOnlyRateAndTime) {
+    const std::vector<TextCall> drawn = draw();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].text, "FPS: 64.0");
+    EXPECT_FLOAT_EQ(drawn[0].x, 80.0f);
+    EXPECT_FLOAT_EQ(drawn[0].y, 540.0f);
+    EXPECT_EQ(drawn[1].text, "Frametime: 0.015");
+    EXPECT_NEAR(drawn[1].x, 266.67f, 0.005f);
+    EXPECT_FLOAT_EQ(drawn[1].y, 540.0f);
+    for (const TextCall& call : drawn) {
+        EXPECT_FLOAT_EQ(call.scale, 0.6f);
+        EXPECT_EQ(call.color, glm::vec3(0.9f, 0.5f, 0.5f));
+    }
+
+    renderSettings.showFrameTime = false;
+    EXPECT_TRUE(draw().empty());
+}
+
+TEST_F(HudTest, HelpBlockComesFirstFourLinesATenthApart) {
+    renderSettings.showHelp = true;
+    const std::vector<TextCall> drawn = draw();
+    ASSERT_EQ(drawn.size(), 6u);
+    const float expectedY[] = {480.0f, 420.0f, 360.0f, 300.0f};
+    const std::string expectedText[] = {
+        "Press UP or DOWN (arrow) keys to walk",
+        "Press LEFT or RIGHT (arrow) keys to turn left or right",
+        "Press SPACE key to jump",
+        "Survive the dangerous trial and make it in time!",
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(drawn[i].text, expectedText[i]);
+        EXPECT_FLOAT_EQ(drawn[i].x, 80.0f);
+        EXPECT_FLOAT_EQ(drawn[i].y, expectedY[i]);
+        EXPECT_FLOAT_EQ(drawn[i].scale, 0.6f);
+        EXPECT_EQ(drawn[i].color, glm::vec3(0.5f, 0.8f, 0.2f));
+    }
+}
+
+TEST_F(HudTest, LayoutFollowsTheStartUpWindowSize) {
+    renderSettings.windowWidth = 1920;
+    renderSettings.windowHeight = 1080;
+    renderSettings.showHelp = true;
+    const std::vector<TextCall> drawn = draw(true, false);
+    ASSERT_EQ(drawn.size(), 7u);
+    EXPECT_FLOAT_EQ(drawn[0].x, 192.0f);
+    EXPECT_FLOAT_EQ(drawn[0].y, 864.0f);
+    EXPECT_FLOAT_EQ(drawn[4].y, 972.0f);
+    EXPECT_FLOAT_EQ(drawn[5].x, 640.0f);
+    EXPECT_FLOAT_EQ(drawn[6].x, 576.0f);
+    EXPECT_FLOAT_EQ(drawn[6].y, 540.0f);
+}
+
+struct FormatCase {
+    float value;
+    std::size_t length;
+    const char* text;
+};
+const FormatCase kFormatCases[] = {
+    {62.5f, 4, "62.5"},
+    {144.93f, 4, "144."},
+    {1234.0f, 4, "1234"},        // no decimal point left
+    {9.87f, 4, "9.87"},          // two decimals below ten
+    {12345.6f, 4, "1234"},       // cut, not rounded
+    {1.0f / 60.0f, 5, "0.016"},  // frame time: truncated, not rounded to 0.017
+    {0.25f, 5, "0.250"},
+};
+
+TEST_F(HudTest, NumbersAreFixedNotationCutToAPrefix) {
+    for (const FormatCase& c : kFormatCases) {
+        EXPECT_EQ(fixedPrefix(c.value, c.length), c.text) << c.value;
+    }
+    deltaTime = 1.0f / 60.0f;
+    const std::vector<TextCall> drawn = draw();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1].text, "Frametime: 0.016");
+}
+
+struct BannerCase {
+    bool gameWon;
+    bool gameOver;
+    const char* banner;  // null: none
+};
+const BannerCase kBannerCases[] = {
+    {false, false, nullptr},
+    {false, true, "GAME OVER!"},
+    {true, false, "YOU WON!"},
+    {true, true, "YOU WON!"},  // a win outranks a loss
+};
+
+TEST_F(HudTest, BannerDrawnLastAndAWinOutranksALoss) {
+    for (const BannerCase& c : kBannerCases) {
+        SCOPED_TRACE(testing::Message() << c.gameWon << c.gameOver);
+        const std::vector<TextCall> drawn = draw(c.gameWon, c.gameOver);
+        if (c.banner == nullptr) {
+            EXPECT_EQ(drawn.size(), 2u);
+            continue;
+        }
+        ASSERT_EQ(drawn.size(), 3u);
+        EXPECT_EQ(drawn[2].text, c.banner);
+        EXPECT_FLOAT_EQ(drawn[2].x, 240.0f);
+        EXPECT_FLOAT_EQ(drawn[2].y, 300.0f);
+        EXPECT_FLOAT_EQ(drawn[2].scale, 0.6f);
+        EXPECT_EQ(drawn[2].color, glm::vec3(1.0f, 0.1f, 0.1f));
+    }
+}
+
+TEST_F(HudTest, RenderHudWithoutASceneDrawsNoBanner) {
+    calls.clear();
+    renderHud();
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+// How often the frame loop draws the overlay in each configuration of wireframe, HDR, bloom.
+struct OverlayConfig {
+    const char* name;
+    int drawsPerFrame;
+};
+const OverlayConfig kOverlayConfigs[] = {
+    {"wireframe", 1},
+    {"hdr+bloom", 1},
+    {"hdr, no bloom", 2},
+    {"no hdr", 1},
+};
+
+TEST_F(HudTest, StatusMessageLastsThreeSecondsOfFrameTimeInEveryConfiguration) {
+    renderSettings.showFrameTime = false;
+    const float frame = 0.25f;  // exact in binary: twelve frames make three seconds
+    for (const OverlayConfig& config : kOverlayConfigs) {
+        SCOPED_TRACE(config.name);
+        setStatusMessage("HDR enabled: 0");
+        statusMessageTime = 3.0f;
+        int framesShown = 0;
+        for (int f = 0; f < 20; ++f) {
+            tickStatusMessage(frame);
+            int shownThisFrame = 0;
+            for (int d = 0; d < config.drawsPerFrame; ++d) {
+                for (const TextCall& call : draw()) {
+                    ASSERT_EQ(call.text, "HDR enabled: 0");
+                    EXPECT_FLOAT_EQ(call.x, 80.0f);
+                    EXPECT_FLOAT_EQ(call.y, 60.0f);
+                    EXPECT_FLOAT_EQ(call.scale, 0.4f);
+                    EXPECT_EQ(call.color, glm::vec3(0.7f, 0.5f, 0.8f));
+                    ++shownThisFrame;
+                }
+            }
+            EXPECT_TRUE(shownThisFrame == 0 || shownThisFrame == config.drawsPerFrame);
+            if (shownThisFrame > 0) {
+                EXPECT_EQ(framesShown, f) << "shown again after vanishing";
+                ++framesShown;
+            }
+        }
+        // Drawn in the frame whose time runs out, gone from the next one on.
+        EXPECT_EQ(framesShown, 12);
+        EXPECT_EQ(statusMessageTime, 0.0f);
+        EXPECT_EQ(statusMessage, "HDR enabled: 0");
+    }
+}
+
+TEST_F(HudTest, ANewMessageReplacesTheOldAndRestartsTheThreeSeconds) {
+    renderSettings.showFrameTime = false;
+    setStatusMessage("HDR enabled: 0");
+    statusMessageTime = 3.0f;
+    for (int f = 0; f < 10; ++f) {
+        tickStatusMessage(0.25f);
+    }
+    setStatusMessage("Bloom (requries HDR) enabled: 0");
+    statusMessageTime = 3.0f;
+    int framesShown = 0;
+    for (int f = 0; f < 20; ++f) {
+        tickStatusMessage(0.25f);
+        const std::vector<TextCall> drawn = draw();
+        if (!drawn.empty()) {
+            EXPECT_EQ(drawn[0].text, "Bloom (requries HDR) enabled: 0");
+            ++framesShown;
+        }
+    }
+    EXPECT_EQ(framesShown, 12);
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,154 @@
+// The function-key callback: what each key flips and the confirmation it leaves. A real
+// context is there because F3 switches the polygon mode.
+#include "app/keys.h"
+
+#include <string>
+
+#include "app/render_settings.h"
+#include "app/shell.h"
+#include "tests/support/gl_context.h"  // GLEW before GLFW
+
+namespace quarn {
+namespace {
+
+constexpr int kRelease = GLFW_RELEASE;
+constexpr int kPress = GLFW_PRESS;
+constexpr int kRepeat = GLFW_REPEAT;
+
+// Every switch the keys may touch, for comparing whole records.
+void expectSameSettings(const RenderSettings& actual, const RenderSettings& expected) {
+    EXPECT_EQ(actual.showHelp, expected.showHelp);
+    EXPECT_EQ(actual.showFrameTime, expected.showFrameTime);
+    EXPECT_EQ(actual.wireframe, expected.wireframe);
+    EXPECT_EQ(actual.bilinearSampling, expected.bilinearSampling);
+    EXPECT_EQ(actual.mipmapMode, expected.mipmapMode);
+    EXPECT_EQ(actual.frustumCulling, expected.frustumCulling);
+    EXPECT_EQ(actual.hdr, expected.hdr);
+    EXPECT_EQ(actual.bloom, expected.bloom);
+    EXPECT_EQ(actual.windowWidth, expected.windowWidth);
+    EXPECT_EQ(actual.windowHeight, expected.windowHeight);
+    EXPECT_EQ(actual.fullscreen, expected.fullscreen);
+}
+
+class KeysTest : public test::GlTest {
+protected:
+    void SetUp() override {
+        test::GlTest::SetUp();
+        renderSettings = RenderSettings();
+        statusMessage = "earlier message";
+        statusMessageTime = 1.5f;
+    }
+    void TearDown() override {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        renderSettings = RenderSettings();
+        test::GlTest::TearDown();
+    }
+
+    void press(int key) { keyCallback(window, key, 0, kPress, 0); }
+
+    void expectUntouchedMessage() {
+        EXPECT_EQ(statusMessage, "earlier message");
+        EXPECT_EQ(statusMessageTime, 1.5f);
+    }
+};
+
+// One press from the defaults, then a second press back.
+struct ToggleCase {
+    int key;
+    bool RenderSettings::*field;
+    const char* first;   // null: the key confirms nothing
+    const char* second;
+};
+const ToggleCase kToggleCases[] = {
+    {GLFW_KEY_F1, &RenderSettings::showHelp, nullptr, nullptr},
+    {GLFW_KEY_F2, &RenderSettings::showFrameTime, "Frame/time display disabled", "Frame/time display enabled"},
+    {GLFW_KEY_F3, &RenderSettings::wireframe, "Wireframe mode enabled", "Wireframe mode disabled"},
+    {GLFW_KEY_F4, &RenderSettings::bilinearSampling, "Texture sampling: nearest neighbor",
+     "Texture sampling: bilinear"},
+    {GLFW_KEY_F8, &RenderSettings::frustumCulling, "View Frustum Culling enabled: 0",
+     "View Frustum Culling enabled: 1"},
+    {GLFW_KEY_F10, &RenderSettings::hdr, "HDR enabled: 0", "HDR enabled: 1"},
+    {GLFW_KEY_F11, &RenderSettings::bloom, "Bloom (requries HDR) enabled: 0", "Bloom (requries HDR) enabled: 1"},
+};
+
+TEST_F(KeysTest, EachSettingKeyFlipsItsFieldOnlyAndConfirms) {
+    for (const ToggleCase& c : kToggleCases) {
+        SCOPED_TRACE(c.key);
+        RenderSettings expected;
+        for (const char* message : {c.first, c.second}) {
+            statusMessage = "earlier message";
+            statusMessageTime = 1.5f;
+            press(c.key);
+            expected.*(c.field) = !(expected.*(c.field));
+            expectSameSettings(renderSettings, expected);
+            if (message == nullptr) {
+                expectUntouchedMessage();
+            } else {
+                EXPECT_EQ(statusMessage, message);
+                EXPECT_EQ(statusMessageTime, 3.0f);
+            }
+        }
+    }
+}
+
+TEST_F(KeysTest, WireframeSwitchesThePolygonModeBothWays) {
+    GLint mode[2] = {0, 0};
+    press(GLFW_KEY_F3);
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_LINE);
+    press(GLFW_KEY_F3);
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_FILL);
+}
+
+TEST_F(KeysTest, MipmapModeCyclesOffNearestBilinear) {
+    const char* const expected[] = {"Texture sampling: OFF", "Texture sampling: Nearest Neighbor",
+                                    "Texture sampling: Bilinear"};
+    for (unsigned i = 0; i < 3; ++i) {
+        press(GLFW_KEY_F5);
+        EXPECT_EQ(renderSettings.mipmapMode, i);
+        EXPECT_EQ(statusMessage, expected[i]);
+        EXPECT_EQ(statusMessageTime, 3.0f);
+    }
+    EXPECT_TRUE(renderSettings.bilinearSampling);
+}
+
+TEST_F(KeysTest, BloomKeyDoesNothingWhileHdrIsOff) {
+    press(GLFW_KEY_F10);
+    statusMessage = "earlier message";
+    statusMessageTime = 1.5f;
+    press(GLFW_KEY_F11);
+    EXPECT_TRUE(renderSettings.bloom);
+    expectUntouchedMessage();
+
+    // HDR back on: bloom is as it was, and only now does F11 flip it.
+    press(GLFW_KEY_F10);
+    EXPECT_TRUE(renderSettings.bloom);
+    press(GLFW_KEY_F11);
+    EXPECT_FALSE(renderSettings.bloom);
+    EXPECT_EQ(statusMessage, "Bloom (requries HDR) enabled: 0");
+}
+
+TEST_F(KeysTest, ReleasesRepeatsAndOtherKeysDoNothing) {
+    for (int key = GLFW_KEY_F1; key <= GLFW_KEY_F11; ++key) {
+        keyCallback(window, key, 0, kRelease, 0);
+        keyCallback(window, key, 0, kRepeat, 0);
+    }
+    for (int key : {GLFW_KEY_F12, GLFW_KEY_ESCAPE, GLFW_KEY_R, GLFW_KEY_UNKNOWN}) {
+        press(key);
+    }
+    expectSameSettings(renderSettings, RenderSettings());
+    expectUntouchedMessage();
+}
+
+TEST_F(KeysTest, SceneKeysWithoutASceneFlipAndConfirmNothing) {
+    ASSERT_EQ(app::scene, nullptr);
+    for (int key : {GLFW_KEY_F6, GLFW_KEY_F7, GLFW_KEY_F9}) {
+        press(key);
+    }
+    expectSameSettings(renderSettings, RenderSettings());
+    expectUntouchedMessage();
+}
+
+}  // namespace
+}  // namespace quarn
