@@ -96,6 +96,8 @@ void runFrameLoop() {
         if (input().keyDown(window, GLFW_KEY_ESCAPE)) {
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
+        // Once per frame, not per overlay pass: three seconds whatever the settings.
+        tickStatusMessage(deltaTime);
 
         // 3. Update
         glUseProgram(mainShader->program);
