@@ -13,6 +13,7 @@
 #include "app/shell.h"
 #include "gfx/fatal.h"
 #include "gfx/text_renderer.h"
+#include "physics/engine.h"
 #include "scene/scene.h"
 
 namespace quarn {
@@ -91,9 +92,23 @@ void buildShaders() {
     }
 }
 
+// The physics engine's objects; the scene's world and actors go with them.
+physics::Engine physicsEngine;
+
 void shutDown() {
     printLine("Cleaning up memory...");
     app::scene.reset();
+    // The foundation goes last: every other engine object was made from it.
+    if (physicsEngine.physics != nullptr) {
+        physicsEngine.physics->release();
+    }
+    if (physicsEngine.cooking != nullptr) {
+        physicsEngine.cooking->release();
+    }
+    if (physicsEngine.foundation != nullptr) {
+        physicsEngine.foundation->release();
+    }
+    physicsEngine = physics::Engine();
     for (std::unique_ptr<Shader>* slot : {&depthShader, &mainShader, &debugDepthShader, &textShader,
                                           &lightSourceShader, &blurShader, &alternativeBlurShader,
                                           &postProcessingShader}) {
@@ -115,6 +130,7 @@ int runGame(int argc, const char* const* argv) {
     printLine("Starting QUARN game");
     createWindow();
     loadGlEntryPoints();
+    physicsEngine = physics::initPhysics();
 
     glEnable(GL_DEPTH_TEST);
     glfwSetWindowTitle(window, "QUARN Project");
@@ -124,7 +140,13 @@ int runGame(int argc, const char* const* argv) {
     initTextRenderer();
 
     printLine("Loading assets from files via assimp and setting up scene...");
-    app::scene = std::make_unique<scene::Scene>(window);
+    app::scene = std::make_unique<scene::Scene>(window, mainShader.get(), physicsEngine.physics,
+                                                physicsEngine.foundation, physicsEngine.cooking);
+    // Without a physics world there is no level to play: stop in order.
+    if (app::scene->pxScene == nullptr) {
+        shutDown();
+        return 1;
+    }
 
     runFrameLoop();
     shutDown();

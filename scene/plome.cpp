@@ -1,0 +1,264 @@
+#include "scene/plome.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cmath>
+
+#include "physics/actor.h"
+#include "physics/engine.h"
+#include "scene/input.h"
+#include "scene/light.h"
+
+namespace quarn::scene {
+
+namespace {
+
+constexpr float kTurnRate = 1.5707964f;      // radians per second, a quarter turn
+constexpr float kForwardSpeed = 10.0f;       // metres per second
+constexpr float kBackwardSpeed = 7.5f;       // metres per second
+constexpr float kJumpSpeed = 10.0f;          // metres per second, straight up
+constexpr float kJumpTime = 0.5f;            // seconds of rise per jump
+constexpr float kHangTime = 0.33f;           // seconds before rising again in the air
+constexpr float kGravityStep = -0.981f;      // metres per update per second airborne
+constexpr float kMinMoveDistance = 0.00001f; // metres
+constexpr float kTurnSwingRate = 100.0f;     // degrees per second
+constexpr float kForwardSwingRate = 250.0f;  // degrees per second, phase clear
+constexpr float kReturnSwingRate = 175.0f;   // degrees per second, phase set
+constexpr float kBackwardSwingRate = 150.0f; // degrees per second
+constexpr float kSwingLimit = 50.0f;         // degrees
+constexpr float kTurnSwingReset = 45.0f;     // degrees
+
+// Where a limb's pivot sits in the body's frame, from its node origin's offset d to the
+// body origin: the world y and z swap (the body's local z is world up), and a fixed
+// correction moves hands and legs out to the shoulder and hip.
+vec3 limbOffset(const Geometry& limb, const vec3& body, float correction) {
+    const vec3 d = limb.getPosition() - body;
+    return vec3(d.x + correction, d.z, d.y);
+}
+
+void setLimbMaterial(Geometry& limb) {
+    if (limb.model->meshes.empty()) {
+        return;
+    }
+    Material& material = limb.model->meshes[0]->material;
+    material.ambient = vec3(0.8f);
+    material.diffuse = vec3(0.8f);
+    material.specular = vec3(0.65f);
+    material.shininess = 10.0f;
+}
+
+// The quaternion of a pure rotation matrix's upper 3x3.
+physics::Quat rotationOf(const mat4& m) {
+    const float trace = m[0][0] + m[1][1] + m[2][2];
+    physics::Quat q;
+    if (trace > 0.0f) {
+        const float s = std::sqrt(trace + 1.0f) * 2.0f;
+        q = physics::Quat((m[1][2] - m[2][1]) / s, (m[2][0] - m[0][2]) / s, (m[0][1] - m[1][0]) / s, 0.25f * s);
+    } else if (m[0][0] > m[1][1] && m[0][0] > m[2][2]) {
+        const float s = std::sqrt(1.0f + m[0][0] - m[1][1] - m[2][2]) * 2.0f;
+        q = physics::Quat(0.25f * s, (m[1][0] + m[0][1]) / s, (m[2][0] + m[0][2]) / s, (m[1][2] - m[2][1]) / s);
+    } else if (m[1][1] > m[2][2]) {
+        const float s = std::sqrt(1.0f + m[1][1] - m[0][0] - m[2][2]) * 2.0f;
+        q = physics::Quat((m[1][0] + m[0][1]) / s, 0.25f * s, (m[2][1] + m[1][2]) / s, (m[2][0] - m[0][2]) / s);
+    } else {
+        const float s = std::sqrt(1.0f + m[2][2] - m[0][0] - m[1][1]) * 2.0f;
+        q = physics::Quat((m[2][0] + m[0][2]) / s, (m[2][1] + m[1][2]) / s, 0.25f * s, (m[0][1] - m[1][0]) / s);
+    }
+    return q;
+}
+
+}  // namespace
+
+Plome::Plome(Shader* shader, GLFWwindow* window, Texture* texture, physics::Physics* physics,
+             physics::ControllerManager* manager, physics::ControllerHitReport* hitReport, const mat4& matrix)
+    : Geometry(shader, window, kLevelFile, "PlomeBody", texture, matrix),
+      leftHand(shader, window, kLevelFile, "LeftHand", texture, mat4(1.0f)),
+      rightHand(shader, window, kLevelFile, "RightHand", texture, mat4(1.0f)),
+      leftLeg(shader, window, kLevelFile, "LeftLeg", texture, mat4(1.0f)),
+      rightLeg(shader, window, kLevelFile, "RightLeg", texture, mat4(1.0f)) {
+    const vec3 body = getPosition();
+    leftHandOffset = limbOffset(leftHand, body, 0.7f);
+    rightHandOffset = limbOffset(rightHand, body, 0.7f);
+    leftLegOffset = limbOffset(leftLeg, body, 1.25f);
+    rightLegOffset = limbOffset(rightLeg, body, -1.25f);
+
+    // The capsule: 2 m wide and 2.6 m tall, its centre at the body's origin.
+    physics::CapsuleControllerDesc desc;
+    desc.position = physics::ExtendedVec3(body.x, body.y, body.z);
+    desc.upDirection = physics::Vec3(0.0f, 1.0f, 0.0f);
+    desc.slopeLimit = std::cos(3.14159265f / 4.0f);
+    desc.contactOffset = 0.05f;
+    desc.stepOffset = 1.0f;
+    desc.reportCallback = hitReport;
+    desc.material = physics->createMaterial(10.0f, 10.0f, 10.0f);
+    desc.radius = 1.0f;
+    desc.height = 0.6f;
+    desc.climbingMode = physics::CapsuleClimbingMode::Easy;
+    controller = manager->createController(desc);
+    if (controller != nullptr) {
+        controllerActor = controller->getActor();
+        controllerActor->setGlobalPose(physics::Transform(vec3(matrix[3]), rotationOf(matrix)), true);
+    }
+
+    for (Geometry* limb : {&leftHand, &rightHand, &leftLeg, &rightLeg}) {
+        setLimbMaterial(*limb);
+    }
+    poseLimbs();
+}
+
+Plome::~Plome() {
+    if (controller != nullptr) {
+        controller->release();
+    }
+}
+
+physics::CollisionFlags Plome::move(const vec3& displacement, float deltaTime) {
+    return controller->move(displacement, kMinMoveDistance, deltaTime);
+}
+
+void Plome::turn(float angle) {
+    // The body's local z axis is the world's up.
+    modelMatrix = rotate(modelMatrix, angle, vec3(0.0f, 0.0f, 1.0f));
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    direction = glm::normalize(vec3(direction.x * c + direction.z * s, direction.y, direction.z * c - direction.x * s));
+    motion.turning = true;
+}
+
+void Plome::update(float deltaTime) {
+    InputSource& keys = input();
+    const bool right = keys.keyDown(window, GLFW_KEY_RIGHT);
+    const bool left = keys.keyDown(window, GLFW_KEY_LEFT);
+    const bool up = keys.keyDown(window, GLFW_KEY_UP);
+    const bool down = keys.keyDown(window, GLFW_KEY_DOWN);
+    const bool space = keys.keyDown(window, GLFW_KEY_SPACE);
+
+    motion.walking = false;
+    motion.turning = false;
+    motion.jumping = false;
+    physics::CollisionFlags flags = 0;
+
+    // Turning: RIGHT before LEFT, so both together cancel.
+    if (right) {
+        turn(-kTurnRate * deltaTime);
+        motion.turnSwing -= kTurnSwingRate * deltaTime;
+    }
+    if (left) {
+        turn(kTurnRate * deltaTime);
+        motion.turnSwing += kTurnSwingRate * deltaTime;
+    }
+
+    if (up && controller != nullptr) {
+        flags = move(direction * kForwardSpeed * deltaTime, deltaTime);
+        motion.walking = true;
+        if (motion.swingPhase) {
+            motion.armSwing -= kReturnSwingRate * deltaTime;
+            motion.legSwing += kReturnSwingRate * deltaTime;
+        } else {
+            motion.armSwing += kForwardSwingRate * deltaTime;
+            motion.legSwing -= kForwardSwingRate * deltaTime;
+        }
+    }
+    if (down && controller != nullptr) {
+        flags = move(direction * -kBackwardSpeed * deltaTime, deltaTime);
+        motion.walking = true;
+        const float swing = kBackwardSwingRate * deltaTime;
+        if (motion.swingPhase) {
+            motion.armSwing += swing;
+            motion.legSwing -= swing;
+        } else {
+            motion.armSwing -= swing;
+            motion.legSwing += swing;
+        }
+    }
+    if (space && controller != nullptr && motion.jumpTime > 0.0f) {
+        motion.jumpTime -= deltaTime;
+        if (motion.jumpTime <= 0.0f) {
+            motion.hangTime = kHangTime;
+        }
+        motion.fallTime = deltaTime;
+        flags = move(vec3(0.0f, kJumpSpeed * deltaTime, 0.0f), deltaTime);
+        motion.jumping = true;
+    }
+
+    // Ground test on the last key move: only a move that ended exactly on the ground
+    // counts; everything else falls.
+    if (flags == physics::kCollisionDown) {
+        motion.jumpTime = kJumpTime;
+        motion.hangTime = 0.0f;
+        motion.fallTime = 1.0f;
+    } else if (controller != nullptr) {
+        motion.fallTime += deltaTime;
+        if (motion.hangTime > 0.0f) {
+            motion.hangTime -= deltaTime;
+        }
+        move(vec3(0.0f, kGravityStep * motion.fallTime, 0.0f), deltaTime);
+        if (motion.hangTime <= 0.0f && !motion.jumping) {
+            motion.hangTime = 0.0f;
+            motion.jumpTime = kJumpTime;
+        }
+    }
+
+    // The body's origin is the capsule's centre; the rotation keeps the turns.
+    if (controller != nullptr) {
+        const physics::ExtendedVec3 p = controller->getPosition();
+        setPosition(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+    }
+
+    if (std::fabs(motion.armSwing) > kSwingLimit || std::fabs(motion.legSwing) > kSwingLimit) {
+        motion.armSwing = motion.armSwing > 0.0f ? kSwingLimit : -kSwingLimit;
+        motion.legSwing = motion.legSwing > 0.0f ? kSwingLimit : -kSwingLimit;
+        motion.swingPhase = !motion.swingPhase;
+    }
+    if (std::fabs(motion.turnSwing) > kSwingLimit) {
+        motion.turnSwing = motion.turnSwing > 0.0f ? kTurnSwingReset : -kTurnSwingReset;
+    }
+
+    poseLimbs();
+    if (motion.jumping) {
+        return;
+    }
+    if (motion.walking) {
+        for (Geometry* hand : {&leftHand, &rightHand}) {
+            hand->modelMatrix = rotate(hand->modelMatrix, motion.armSwing * kDegToRad, vec3(1.0f, 0.0f, 0.0f));
+        }
+        for (Geometry* leg : {&leftLeg, &rightLeg}) {
+            leg->modelMatrix = rotate(leg->modelMatrix, motion.legSwing * kDegToRad, vec3(1.0f, 0.0f, 0.0f));
+        }
+    } else if (motion.turning) {
+        for (Geometry* limb : {&leftHand, &rightHand, &leftLeg, &rightLeg}) {
+            limb->modelMatrix = rotate(limb->modelMatrix, motion.turnSwing * kDegToRad, vec3(0.0f, 0.0f, 1.0f));
+        }
+    } else {
+        motion.armSwing = 0.0f;
+        motion.legSwing = 0.0f;
+        motion.turnSwing = 0.0f;
+    }
+}
+
+// Each limb takes the body's rotation, placed at its offset in the body's frame.
+void Plome::poseLimbs() {
+    const struct {
+        Geometry* limb;
+        vec3 offset;
+    } limbs[] = {
+        {&leftHand, leftHandOffset},
+        {&rightHand, rightHandOffset},
+        {&leftLeg, leftLegOffset},
+        {&rightLeg, rightLegOffset},
+    };
+    for (const auto& entry : limbs) {
+        entry.limb->modelMatrix = modelMatrix;
+        entry.limb->modelMatrix[3] = modelMatrix * vec4(entry.offset, 1.0f);
+    }
+}
+
+void Plome::draw(Shader* shader) {
+    rightHand.draw(shader);
+    leftHand.draw(shader);
+    leftLeg.draw(shader);
+    rightLeg.draw(shader);
+    Geometry::draw(shader);
+}
+
+}  // namespace quarn::scene

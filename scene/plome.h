@@ -1,0 +1,61 @@
+// The character the player steers: a furry body with four limbs, moved through a
+// capsule character controller. Owned by the Scene's object list; owns its controller.
+#pragma once
+
+#include "physics/controller.h"
+#include "scene/geometry.h"
+
+namespace quarn::physics {
+class Physics;
+}
+
+namespace quarn::scene {
+
+// Movement and animation state of the character, kept between updates.
+struct PlomeMotion {
+    bool walking = false;   // an UP or DOWN move ran in this update
+    bool turning = false;   // LEFT or RIGHT was down in this update
+    bool jumping = false;   // a jump move ran in this update
+    bool swingPhase = false;
+    float armSwing = 0.0f;   // degrees
+    float legSwing = 0.0f;   // degrees
+    float turnSwing = 0.0f;  // degrees
+    float fallTime = 0.0f;   // seconds airborne; scales the gravity step
+    float jumpTime = 0.0f;   // seconds of rise left; refilled on the ground
+    float hangTime = 0.0f;   // seconds before a new rise is allowed in the air
+};
+
+class Plome : public Geometry {
+public:
+    Plome(Shader* shader, GLFWwindow* window, Texture* texture, physics::Physics* physics,
+          physics::ControllerManager* manager, physics::ControllerHitReport* hitReport, const mat4& matrix);
+    ~Plome() override;
+
+    void update(float deltaTime) override;
+    void draw(Shader* shader) override;
+    // The unit facing direction on the ground plane.
+    vec3 getOrientation() const override { return direction; }
+
+    vec3 direction = vec3(0.0f, 0.0f, -1.0f);
+    physics::Controller* controller = nullptr;         // owned, released in the destructor
+    physics::RigidDynamic* controllerActor = nullptr;  // the controller's kinematic body
+
+    Geometry leftHand;
+    Geometry rightHand;
+    Geometry leftLeg;
+    Geometry rightLeg;
+    // Limb origins in the body's local frame.
+    vec3 leftHandOffset = vec3(0.0f);
+    vec3 rightHandOffset = vec3(0.0f);
+    vec3 leftLegOffset = vec3(0.0f);
+    vec3 rightLegOffset = vec3(0.0f);
+
+    PlomeMotion motion;
+
+private:
+    physics::CollisionFlags move(const vec3& displacement, float deltaTime);
+    void turn(float angle);
+    void poseLimbs();
+};
+
+}  // namespace quarn::scene

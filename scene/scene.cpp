@@ -1,0 +1,165 @@
+#include "scene/scene.h"
+
+#include <assimp/light.h>
+
+#include <cstdio>
+#include <string>
+
+namespace quarn::scene {
+
+namespace {
+
+// The level's textures, in the order the objects index them.
+const struct {
+    const wchar_t* path;
+    GLuint unit;
+} kLevelTextures[] = {
+    {L"Texture/pusheen.png", 0},      // 0: emblem on banner, monitor and arrows
+    {L"Texture/cfur01.jpg", 0},       // 1: the player's fur
+    {L"Texture/sky1Tex.jpg", 0},      // 2
+    {L"Texture/snow.jpg", 0},         // 3: terrain, torus
+    {L"Texture/snow-normal.jpg", 2},  // 4
+    {L"Texture/ground07.jpg", 0},     // 5: rocks
+    {L"Texture/wood16.jpg", 0},       // 6: crates
+    {L"Texture/wood16n.jpg", 2},      // 7: crate normal map
+    {L"Texture/Water.png", 0},        // 8: water until the first frame advance
+    {L"Texture/ground07n.jpg", 2},    // 9: rock normal map
+};
+
+constexpr int kCrashFrameCount = 14;
+constexpr int kWaterFrameCount = 16;
+
+void overrideFirstMaterial(Geometry& object, float shininess) {
+    if (object.model->meshes.empty()) {
+        return;
+    }
+    Material& material = object.model->meshes[0]->material;
+    material.ambient = vec3(0.8f);
+    material.diffuse = vec3(0.8f);
+    material.specular = vec3(0.8f);
+    material.shininess = shininess;
+}
+
+// Stands in for the level's light when the file holds none.
+std::unique_ptr<Light> makeDefaultLight(GLFWwindow* window) {
+    aiLight light;
+    light.mType = aiLightSource_DIRECTIONAL;
+    light.mColorDiffuse = aiColor3D(1.0f, 1.0f, 1.0f);
+    light.mColorSpecular = aiColor3D(1.0f, 1.0f, 1.0f);
+    return std::make_unique<Light>(window, &light);
+}
+
+}  // namespace
+
+Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, physics::Foundation* foundation,
+             physics::Cooking* cooking)
+    : window(window), foundation(foundation), physics(physics), cooking(cooking) {
+    glUseProgram(mainShader->program);
+
+    // 1. The physics world comes first: the player's controller needs its manager.
+    if (!createPhysicsWorld()) {
+        return;
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // 2. Lights and camera.
+    lights = loadLights(window);
+    if (lights.empty()) {
+        std::fprintf(stderr, "The level holds no light: using a default white sun\n");
+        std::fflush(stderr);
+        lights.push_back(makeDefaultLight(window));
+    }
+    camera = std::make_unique<Camera>(vec3(0.0f, 1.0f, 2.0f), vec3(0.0f, 0.0f, -1.0f), vec3(0.0f, 1.0f, 0.0f),
+                                      mainShader, window);
+
+    // 3. Textures and animation frames.
+    for (const auto& entry : kLevelTextures) {
+        textures.push_back(std::make_unique<Texture>(entry.path, entry.unit));
+    }
+    loadVideoFrames();
+
+    // 4. The player, the falling box and the level's objects, in their fixed order.
+    auto plome = std::make_unique<Plome>(mainShader, window, textures[1].get(), physics, controllerManager, this,
+                                         mat4(1.0f));
+    player = plome.get();
+    overrideFirstMaterial(*player, 10.0f);
+    objects.push_back(std::move(plome));
+
+    cube = std::make_unique<Cube>(mat4(1.0f), mainShader, window, textures[6].get());
+
+    auto add = [&](const char* node, int texture, int normalMap = -1) -> Geometry* {
+        std::unique_ptr<Geometry> object;
+        if (normalMap >= 0) {
+            object = std::make_unique<Geometry>(mainShader, window, kLevelFile, node, textures[texture].get(),
+                                                textures[normalMap].get(), mat4(1.0f));
+        } else {
+            object = std::make_unique<Geometry>(mainShader, window, kLevelFile, node, textures[texture].get(),
+                                                mat4(1.0f));
+        }
+        Geometry* raw = object.get();
+        objects.push_back(std::move(object));
+        return raw;
+    };
+    ground = add("Boden", 3);
+    finishLine = add("FinishLine", 0);
+    for (int i = 1; i <= 12; ++i) {
+        add(("Rock" + std::to_string(i)).c_str(), 5, 9);
+    }
+    add("Torus", 3);
+    water = add("Water", 8);
+    add("Cube", 6, 7);
+    Geometry* monitorObject = add("Monitor1", 0);
+    monitor = monitorObject;
+    overrideFirstMaterial(*monitorObject, 1.0f);
+
+    for (int i = 0; i < 4; ++i) {
+        const std::string node = "Pfeil" + std::to_string(i);
+        arrows.push_back(
+            std::make_unique<Geometry>(mainShader, window, kLevelFile, node.c_str(), textures[0].get(), mat4(1.0f)));
+    }
+
+    // 5. Collision for everything that exists now.
+    createPhysicsActors();
+
+    // 6. A rock hanging in the air above the track, offset in its node's own frame.
+    mat4 offset(1.0f);
+    offset[3] = vec4(10.0f, 25.0f, 1.0f, 1.0f);
+    spinningRock = std::make_unique<Geometry>(mainShader, window, kLevelFile, "Rock1", textures[5].get(),
+                                              textures[9].get(), mat4(1.0f));
+    spinningRock->modelMatrix = spinningRock->modelMatrix * offset;
+}
+
+Scene::~Scene() {
+    player = nullptr;
+    cube.reset();
+    ground = nullptr;
+    finishLine = nullptr;
+    water = nullptr;
+    monitor = nullptr;
+    objects.clear();
+    lights.clear();
+    rockActors.clear();
+    arrows.clear();
+    spinningRock.reset();
+    waterFrames.clear();
+    crashFrames.clear();
+    textures.clear();
+    camera.reset();
+}
+
+void Scene::loadVideoFrames() {
+    wchar_t path[64] = {};
+    for (int i = 0; i < kCrashFrameCount; ++i) {
+        // scene00421.png, scene00431.png, ... in steps of ten.
+        std::swprintf(path, 64, L"Texture/video/crash/scene%05d.png", 421 + 10 * i);
+        crashFrames.push_back(std::make_unique<Texture>(path, 0));
+    }
+    for (int i = 1; i <= kWaterFrameCount; ++i) {
+        std::swprintf(path, 64, L"Texture/video/water/Water%02d.png", i);
+        auto frame = std::make_unique<Texture>(path, 0);
+        frame->repeat = true;
+        waterFrames.push_back(std::move(frame));
+    }
+}
+
+}  // namespace quarn::scene

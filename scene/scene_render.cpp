@@ -1,0 +1,164 @@
+// The Scene's three render passes: depth from the sun, the lit scene from the camera,
+// and the unlit light markers.
+#include <GL/glew.h>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "scene/scene.h"
+
+namespace quarn::scene {
+
+namespace {
+
+// The sun's shadow camera hovers this far above the player.
+constexpr float kLightHeight = 40.0f;  // metres
+
+// The sun's orthographic box: 200 m square around the player, 1 to 75 m deep along the
+// light, which covers everything the chase camera sees with depth to spare.
+mat4 lightProjection() {
+    mat4 p(0.0f);
+    p[0][0] = 2.0f / 200.0f;
+    p[1][1] = 2.0f / 200.0f;
+    p[2][2] = -2.0f / 74.0f;
+    p[3][0] = -0.0f;
+    p[3][1] = -0.0f;
+    p[3][2] = -76.0f / 74.0f;
+    p[3][3] = 1.0f;
+    return p;
+}
+
+GLint location(Shader* shader, const char* name) {
+    return glGetUniformLocation(shader->program, name);
+}
+
+void clearNormalAndColourUnits() {
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+}  // namespace
+
+mat4 Scene::lightView() const {
+    const vec3 eye = player->getPosition() + vec3(0.0f, kLightHeight, 0.0f);
+    return lookAt(eye, eye + lights[0]->getOrientation(), vec3(0.0f, 1.0f, 0.0f));
+}
+
+mat4 Scene::cameraView() const {
+    return lookAt(camera->eye, camera->eye + camera->direction, camera->up);
+}
+
+mat4 Scene::cameraProjection() const {
+    return perspective(camera->fieldOfView * kDegToRad,
+                       static_cast<float>(camera->width) / static_cast<float>(camera->height), camera->nearPlane,
+                       camera->farPlane);
+}
+
+// ---- Shadow pass: the scene's depth as the sun sees it.
+void Scene::renderDepth(Shader* shader) {
+    const mat4 view = lightView();
+    const GLint lightViewLocation = location(shader, "lightView");
+    if (lightViewLocation != -1) {
+        glUniformMatrix4fv(lightViewLocation, 1, GL_FALSE, glm::value_ptr(view));
+    }
+    drawObjects(shader, view, lightProjection(), false);
+}
+
+// ---- Main pass: the lit scene from the camera.
+void Scene::render(Shader* shader) {
+    drawObjects(shader, cameraView(), cameraProjection(), true);
+}
+
+void Scene::drawObjects(Shader* shader, const mat4& view, const mat4& projection, bool cullToView) {
+    const GLint modelLocation = location(shader, "model");
+    const GLint viewLocation = location(shader, "view");
+    const GLint projectionLocation = location(shader, "projection");
+    const GLint shadowMappingLocation = location(shader, "shadowMappingEnabled");
+    const GLint normalMappingLocation = location(shader, "normalMappingEnabled");
+    const GLint lightSpaceLocation = location(shader, "lightSpaceMatrix");
+    const GLint lightPositionLocation = location(shader, "lightPosition");
+    const GLint worldEyeLocation = location(shader, "worldEye");
+
+    const mat4 lightSpace = lightProjection() * lightView();
+    if (shadowMappingLocation != -1) {
+        glUniform1i(shadowMappingLocation, shadowMapping ? 1 : 0);
+    }
+    if (lightSpaceLocation != -1) {
+        glUniformMatrix4fv(lightSpaceLocation, 1, GL_FALSE, glm::value_ptr(lightSpace));
+    }
+    if (lightPositionLocation != -1) {
+        const vec3 position = lights[0]->getPosition();
+        glUniform3f(lightPositionLocation, position.x, position.y, position.z);
+    }
+    if (worldEyeLocation != -1) {
+        const vec3 eye = camera->getPosition();
+        glUniform3fv(worldEyeLocation, 1, glm::value_ptr(eye));
+    }
+    if (viewLocation != -1 && projectionLocation != -1) {
+        glUniformMatrix4fv(viewLocation, 1, GL_FALSE, glm::value_ptr(view));
+        glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, glm::value_ptr(projection));
+    }
+    const GLint transparentLocation = location(shader, "textureTransparent");
+    lights[0]->setUniforms(shader);
+
+    (void)cullToView;
+    uint32_t drawn = 0;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        SceneObject* object = objects[i].get();
+        // Only the water is blended, in its place in the list: it is drawn after the
+        // terrain and rocks it shows through.
+        if (i == kWaterIndex && transparency) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            if (transparentLocation != -1) {
+                glUniform1i(transparentLocation, 1);
+            }
+        }
+        if (normalMappingLocation != -1) {
+            const auto* geometry = dynamic_cast<const Geometry*>(object);
+            const bool mapped = normalMapping && geometry != nullptr && geometry->hasNormalMap;
+            glUniform1i(normalMappingLocation, mapped ? 1 : 0);
+        }
+        object->draw(shader);
+        ++drawn;
+        clearNormalAndColourUnits();
+        glDisable(GL_BLEND);
+        if (transparentLocation != -1) {
+            glUniform1i(transparentLocation, 0);
+        }
+    }
+
+    if (normalMappingLocation != -1) {
+        glUniform1i(normalMappingLocation, normalMapping && spinningRock->hasNormalMap ? 1 : 0);
+    }
+    spinningRock->draw(shader);
+    if (normalMappingLocation != -1) {
+        glUniform1i(normalMappingLocation, 0);
+    }
+
+    if (modelLocation != -1) {
+        glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(cube->modelMatrix));
+    }
+    textures[7]->bind(textures[7]->unit);
+    cube->draw(shader);
+    drawn += 2;
+    clearNormalAndColourUnits();
+    if (cullToView) {
+        mainPassDrawCount = drawn;
+    }
+}
+
+// ---- Light-source pass: the sun's marker and the arrows, unlit.
+void Scene::renderLightSources(Shader* shader) {
+    const mat4 view = cameraView();
+    const mat4 projection = cameraProjection();
+    glUniformMatrix4fv(location(shader, "view"), 1, GL_FALSE, glm::value_ptr(view));
+    glUniformMatrix4fv(location(shader, "projection"), 1, GL_FALSE, glm::value_ptr(projection));
+    lights[0]->draw(shader);
+    for (const std::unique_ptr<SceneObject>& arrow : arrows) {
+        arrow->draw(shader);
+    }
+}
+
+}  // namespace quarn::scene
