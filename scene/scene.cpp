@@ -120,6 +120,7 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
 
     // 5. Collision for everything that exists now.
     createPhysicsActors();
+    computeObjectBounds();
 
     // 6. A rock hanging in the air above the track, offset in its node's own frame.
     mat4 offset(1.0f);
@@ -145,6 +146,31 @@ Scene::~Scene() {
     crashFrames.clear();
     textures.clear();
     camera.reset();
+}
+
+void Scene::computeObjectBounds() {
+    // The player's limbs swing out of the body's box; a margin keeps them in.
+    constexpr float kPlayerMargin = 2.0f;  // metres
+    for (const std::unique_ptr<SceneObject>& object : objects) {
+        Bounds bounds;
+        bool first = true;
+        const auto* geometry = dynamic_cast<const Geometry*>(object.get());
+        if (geometry != nullptr) {
+            for (const std::unique_ptr<Mesh>& mesh : geometry->model->meshes) {
+                for (size_t i = 0; i + 2 < mesh->positions.size(); i += 3) {
+                    const vec3 p(mesh->positions[i], mesh->positions[i + 1], mesh->positions[i + 2]);
+                    bounds.min = first ? p : glm::min(bounds.min, p);
+                    bounds.max = first ? p : glm::max(bounds.max, p);
+                    first = false;
+                }
+            }
+        }
+        if (object.get() == player) {
+            bounds.min -= vec3(kPlayerMargin);
+            bounds.max += vec3(kPlayerMargin);
+        }
+        objectBounds.push_back(bounds);
+    }
 }
 
 void Scene::loadVideoFrames() {

@@ -11,6 +11,7 @@
 #include "physics/controller.h"
 #include "scene/camera.h"
 #include "scene/cube.h"
+#include "scene/frustum.h"
 #include "scene/geometry.h"
 #include "scene/light.h"
 #include "scene/plome.h"
@@ -97,7 +98,15 @@ public:
     uint32_t mainPassDrawCount = 0;
 
 private:
+    // An axis-aligned box in an object's own frame.
+    struct Bounds {
+        vec3 min = vec3(0.0f);
+        vec3 max = vec3(0.0f);
+    };
+
     void loadVideoFrames();
+    void computeObjectBounds();
+    bool isInView(size_t index, const Frustum& frustum) const;
     // False when the world cannot be made (the messages are printed).
     bool createPhysicsWorld();
     void createPhysicsActors();
@@ -105,6 +114,8 @@ private:
     mat4 lightView() const;
     mat4 cameraView() const;
     mat4 cameraProjection() const;
+
+    std::vector<Bounds> objectBounds;  // one per entry of objects
 };
 
 // Cooks the mesh's CPU copies into a collision mesh; null when cooking fails.

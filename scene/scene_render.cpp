@@ -4,6 +4,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "app/render_settings.h"
 #include "scene/scene.h"
 
 namespace quarn::scene {
@@ -39,6 +40,26 @@ void clearNormalAndColourUnits() {
 }
 
 }  // namespace
+
+// Whether any part of the object's box, carried to the world by its model matrix, can
+// be inside the view. An object without geometry is never culled.
+bool Scene::isInView(size_t index, const Frustum& frustum) const {
+    const Bounds& local = objectBounds[index];
+    if (local.min == local.max) {
+        return true;
+    }
+    const mat4& m = objects[index]->modelMatrix;
+    vec3 worldMin(0.0f);
+    vec3 worldMax(0.0f);
+    for (int corner = 0; corner < 8; ++corner) {
+        const vec3 p((corner & 1) != 0 ? local.max.x : local.min.x, (corner & 2) != 0 ? local.max.y : local.min.y,
+                     (corner & 4) != 0 ? local.max.z : local.min.z);
+        const vec3 world = vec3(m * vec4(p, 1.0f));
+        worldMin = corner == 0 ? world : glm::min(worldMin, world);
+        worldMax = corner == 0 ? world : glm::max(worldMax, world);
+    }
+    return frustum.intersectsBox(worldMin, worldMax);
+}
 
 mat4 Scene::lightView() const {
     const vec3 eye = player->getPosition() + vec3(0.0f, kLightHeight, 0.0f);
@@ -102,10 +123,16 @@ void Scene::drawObjects(Shader* shader, const mat4& view, const mat4& projection
     const GLint transparentLocation = location(shader, "textureTransparent");
     lights[0]->setUniforms(shader);
 
-    (void)cullToView;
+    // The main pass may skip what the camera cannot see; the shadow pass draws
+    // everything, since shadows fall into view from outside it.
+    const bool culling = cullToView && renderSettings.frustumCulling && objectBounds.size() == objects.size();
+    const Frustum frustum(projection * view);
     uint32_t drawn = 0;
     for (size_t i = 0; i < objects.size(); ++i) {
         SceneObject* object = objects[i].get();
+        if (culling && !isInView(i, frustum)) {
+            continue;
+        }
         // Only the water is blended, in its place in the list: it is drawn after the
         // terrain and rocks it shows through.
         if (i == kWaterIndex && transparency) {
