@@ -17,6 +17,7 @@ class btTriangleIndexVertexArray;
 
 namespace quarn::physics {
 
+class Controller;
 class Physics;
 class World;
 class Material;
@@ -86,9 +87,12 @@ public:
     // Removes the actor from its world and frees it.
     void release();
 
-    // Layer-internal.
+    // Layer-internal. Bullet bodies point back to their Actor through the user pointer;
+    // a character controller's body also names its controller.
     btRigidBody* body() const { return rigidBody.get(); }
     void setWorld(World* w) { world = w; }
+    Controller* getController() const { return controller; }
+    void setController(Controller* c) { controller = c; }
 
 protected:
     Actor(Physics* owner, ActorType type, const Transform& pose);
@@ -100,6 +104,7 @@ protected:
     ActorType type = ActorType::RigidStatic;
     const char* actorName = nullptr;
     World* world = nullptr;
+    Controller* controller = nullptr;
     std::vector<Shape*> shapes;
     // Holds the shapes when there is more than one or one with an offset.
     std::unique_ptr<btCollisionShape> compound;

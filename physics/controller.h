@@ -144,6 +144,8 @@ private:
                     const ControllerFilters& filters, Attempt& attempt) const;
     bool sweep(const Vec3& from, const Vec3& motion, const ControllerFilters& filters,
                SweepHit& hit) const;
+    bool isWalkable(const SweepHit& hit) const;
+    void reportTouches(const Attempt& attempt);
     void syncBody();
 
     ControllerManager* manager = nullptr;
@@ -159,6 +161,8 @@ private:
     ControllerHitReport* report = nullptr;
     void* userData = nullptr;
     CollisionFlags lastFlags = 0;
+    // Where the body was last put by a move; a different pose means someone else set it.
+    Vec3 lastBodyPosition{0.0f, 0.0f, 0.0f};
     std::unique_ptr<btCapsuleShape> sweepShape;  // radius + contact offset
     std::unique_ptr<btCapsuleShape> bodyShape;   // the real capsule
     std::unique_ptr<RigidDynamic> actor;

@@ -7,8 +7,8 @@
 //                                             order added; <name> is "-" when unnamed
 //   controller <x> <y> <z>                    one per character controller (capsule centre)
 // A viewer reads blocks starting at each "step" line. The game never waits for the viewer:
-// a block that does not fit into the socket buffer is dropped, and a closed connection ends
-// the stream silently.
+// while the socket has not taken the previous block, new blocks are dropped (whole blocks,
+// never parts of lines), and a closed connection ends the stream silently.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +67,10 @@ public:
     bool send(const std::string& text);
 
 private:
+    bool sendNow(std::string& bytes);
+
     int socketFd = -1;
+    std::string unsent;  // the tail of the last block, not yet taken by the socket
     bool transmitConstraints = false;
     bool transmitContacts = false;
     bool transmitSceneQueries = false;

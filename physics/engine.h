@@ -104,5 +104,7 @@ Engine initPhysics(const CookingParams& cookingParams = CookingParams(),
 // "foundation"); lets a test check the shutdown order.
 const std::vector<std::string>& releaseLog();
 void clearReleaseLog();
+// Layer-internal: records one release.
+void releaseLogAppend(const char* name);
 
 }  // namespace quarn::physics

@@ -1,0 +1,156 @@
+#include "physics/world.h"
+
+#include "physics/actor.h"
+#include "physics/bullet_convert.h"
+#include "physics/controller.h"
+#include "physics/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace quarn::physics {
+
+namespace {
+
+std::vector<std::unique_ptr<CpuDispatcher>>& dispatchers() {
+    static std::vector<std::unique_ptr<CpuDispatcher>> list;
+    return list;
+}
+
+}  // namespace
+
+void CpuDispatcher::release() {
+    auto& list = dispatchers();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [this](const std::unique_ptr<CpuDispatcher>& p) { return p.get() == this; }),
+               list.end());
+}
+
+CpuDispatcher* defaultCpuDispatcherCreate(uint32_t workerCount) {
+    if (workerCount == 0) {
+        return nullptr;
+    }
+    dispatchers().push_back(std::make_unique<CpuDispatcher>(workerCount));
+    return dispatchers().back().get();
+}
+
+bool WorldDesc::isValid() const {
+    return cpuDispatcher != nullptr && std::isfinite(gravity.x) && std::isfinite(gravity.y) &&
+           std::isfinite(gravity.z);
+}
+
+World::World(Physics* owner, const WorldDesc& desc) : owner(owner), gravity(desc.gravity) {
+    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    bulletWorld = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                           solver.get(), configuration.get());
+    bulletWorld->setGravity(toBullet(gravity));
+}
+
+World::~World() {
+    // Controllers first: their bodies leave the Bullet world before it goes.
+    controllerManagers.clear();
+    while (!actors.empty()) {
+        removeActor(*actors.back());
+    }
+}
+
+bool World::addActor(Actor& actor) {
+    if (actor.getWorld() != nullptr) {
+        return false;
+    }
+    bulletWorld->addRigidBody(actor.body());
+    actor.setWorld(this);
+    actors.push_back(&actor);
+    return true;
+}
+
+void World::removeActor(Actor& actor) {
+    if (actor.getWorld() != this) {
+        return;
+    }
+    bulletWorld->removeRigidBody(actor.body());
+    actor.setWorld(nullptr);
+    actors.erase(std::remove(actors.begin(), actors.end(), &actor), actors.end());
+}
+
+bool World::simulate(float dt) {
+    if (!std::isfinite(dt) || dt < 0.0f) {
+        return false;
+    }
+    pendingDt = dt;
+    stepPending = true;
+    return true;
+}
+
+bool World::fetchResults(bool block) {
+    if (!stepPending) {
+        return false;
+    }
+    stepPending = false;
+    // One step of exactly dt: no fixed sub-step, no interpolation.
+    bulletWorld->stepSimulation(pendingDt, 0);
+    ++stepCount;
+    sendStepToDebugLink(pendingDt);
+    return true;
+}
+
+void World::setVisualizationParameter(VisualizationParameter parameter, float value) {
+    visualization[parameter] = value;
+}
+
+float World::getVisualizationParameter(VisualizationParameter parameter) const {
+    const auto found = visualization.find(parameter);
+    return found != visualization.end() ? found->second : 0.0f;
+}
+
+void World::release() { owner->destroy(this); }
+
+ControllerManager* World::adoptControllerManager(std::unique_ptr<ControllerManager> manager) {
+    controllerManagers.push_back(std::move(manager));
+    return controllerManagers.back().get();
+}
+
+void World::releaseControllerManager(ControllerManager* manager) {
+    controllerManagers.erase(
+        std::remove_if(controllerManagers.begin(), controllerManagers.end(),
+                       [manager](const std::unique_ptr<ControllerManager>& p) { return p.get() == manager; }),
+        controllerManagers.end());
+}
+
+void World::sendStepToDebugLink(float dt) {
+    DebugLink* link = owner->getVisualDebugger();
+    if (link == nullptr || !link->isStreaming()) {
+        return;
+    }
+    std::string block;
+    char line[256] = {};
+    std::snprintf(line, sizeof(line), "step %g\n", static_cast<double>(dt));
+    block += line;
+    for (const Actor* actor : actors) {
+        if (actor->getController() != nullptr) {
+            continue;  // listed below as a controller
+        }
+        const Transform pose = actor->getGlobalPose();
+        const char* name = actor->getName() != nullptr && actor->getName()[0] != '\0' ? actor->getName() : "-";
+        std::snprintf(line, sizeof(line), "actor %.64s %g %g %g %g %g %g %g\n", name,
+                      static_cast<double>(pose.p.x), static_cast<double>(pose.p.y),
+                      static_cast<double>(pose.p.z), static_cast<double>(pose.q.x),
+                      static_cast<double>(pose.q.y), static_cast<double>(pose.q.z),
+                      static_cast<double>(pose.q.w));
+        block += line;
+    }
+    for (const auto& manager : controllerManagers) {
+        for (uint32_t i = 0; i < manager->getNbControllers(); ++i) {
+            const ExtendedVec3 p = manager->getController(i)->getPosition();
+            std::snprintf(line, sizeof(line), "controller %g %g %g\n", p.x, p.y, p.z);
+            block += line;
+        }
+    }
+    link->send(block);
+}
+
+}  // namespace quarn::physics
