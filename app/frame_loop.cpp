@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include "app/frame_profiler.h"
 #include "app/hud.h"
 #include "app/render_settings.h"
 #include "app/render_targets.h"
@@ -19,6 +20,33 @@ constexpr int kBlurPasses = 10;
 
 GLuint quadVAO = 0;
 GLuint quadVBO = 0;
+
+FrameProfiler* profiler = nullptr;
+
+// Tells the profiler, if any, that a pass runs for the lifetime of this object.
+class PassScope {
+public:
+    explicit PassScope(FramePass pass) : pass(pass) {
+        if (profiler != nullptr) {
+            profiler->beginPass(pass);
+        }
+    }
+    ~PassScope() {
+        if (profiler != nullptr) {
+            profiler->endPass(pass);
+        }
+    }
+    PassScope(const PassScope&) = delete;
+    PassScope& operator=(const PassScope&) = delete;
+
+private:
+    FramePass pass;
+};
+
+void drawOverlay() {
+    PassScope scope(FramePass::Overlay);
+    renderHud();
+}
 
 void setInt(const Shader& shader, const char* name, int value) {
     glUniform1i(glGetUniformLocation(shader.program, name), value);
@@ -54,6 +82,10 @@ void postProcess() {
 }
 
 }  // namespace
+
+void setFrameProfiler(FrameProfiler* newProfiler) {
+    profiler = newProfiler;
+}
 
 void renderQuad() {
     if (quadVAO == 0) {
@@ -100,47 +132,63 @@ void runFrameLoop() {
         tickStatusMessage(deltaTime);
 
         // 3. Update
-        glUseProgram(mainShader->program);
-        app::scene->update(deltaTime);
+        {
+            PassScope scope(FramePass::Update);
+            glUseProgram(mainShader->program);
+            app::scene->update(deltaTime);
+        }
 
         // 4. Shadow pass: the scene's depth from the light.
-        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-        glUseProgram(depthShader->program);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        app::scene->renderDepth(depthShader.get());
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        {
+            PassScope scope(FramePass::Shadow);
+            glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+            glUseProgram(depthShader->program);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            app::scene->renderDepth(depthShader.get());
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
 
         // 5.-7. Main pass: into the HDR target, or straight to the screen as lines.
         if (!renderSettings.wireframe) {
             glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
         }
         glViewport(0, 0, width, height);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glUseProgram(mainShader->program);
-        setInt(*mainShader, "varianceShadowMappingEnabled", 0);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
-        app::scene->render(mainShader.get());
-        glBindTexture(GL_TEXTURE_2D, 0);
+        {
+            PassScope scope(FramePass::Main);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glUseProgram(mainShader->program);
+            setInt(*mainShader, "varianceShadowMappingEnabled", 0);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
+            app::scene->render(mainShader.get());
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
 
         // 8. Light sources: the sun's marker and the arrows.
-        glUseProgram(lightSourceShader->program);
-        app::scene->renderLightSources(lightSourceShader.get());
+        {
+            PassScope scope(FramePass::LightSources);
+            glUseProgram(lightSourceShader->program);
+            app::scene->renderLightSources(lightSourceShader.get());
+        }
 
         // 9. Overlay into the scene when it would not reach the bloom texture.
         if (!renderSettings.hdr || !renderSettings.bloom || renderSettings.wireframe) {
-            renderHud();
+            drawOverlay();
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
         // 10.-11. Bloom and post-processing.
         if (!renderSettings.wireframe) {
-            blurBrightParts();
+            {
+                PassScope scope(FramePass::Bloom);
+                blurBrightParts();
+            }
             // With HDR on, the overlay rides in the bloom texture to the screen.
             if (renderSettings.hdr) {
-                renderHud();
+                drawOverlay();
             }
+            PassScope scope(FramePass::PostProcess);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             postProcess();
@@ -149,7 +197,13 @@ void runFrameLoop() {
         // 12.-13. Present
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glBindTexture(GL_TEXTURE_2D, 0);
-        glfwSwapBuffers(window);
+        {
+            PassScope scope(FramePass::Present);
+            glfwSwapBuffers(window);
+        }
+        if (profiler != nullptr && !profiler->framePresented()) {
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        }
     }
 }
 

@@ -1,0 +1,123 @@
+// Runs the real game chain on the generated level for a fixed number of frames and
+// prints the median time of each pass (GPU timer queries and CPU clocks), of the whole
+// frame, and the time from process start to the first presented frame.
+//
+// Usage, from the asset folder on an X display:
+//   xvfb-run -a ../bench/frame_bench [frames] [width height]
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/frame_profiler.h"
+#include "app/startup.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const Clock::time_point processStart = Clock::now();
+
+constexpr size_t kPassCount = static_cast<size_t>(quarn::FramePass::Count);
+const char* const kPassNames[kPassCount] = {"update", "shadow", "main", "light sources",
+                                            "overlay", "bloom", "post-processing", "present"};
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+class BenchProfiler : public quarn::FrameProfiler {
+public:
+    explicit BenchProfiler(int frames) : framesToRun(frames) {}
+
+    void beginPass(quarn::FramePass pass) override {
+        const size_t i = static_cast<size_t>(pass);
+        if (queries[i] == 0) {
+            glGenQueries(1, &queries[i]);
+        }
+        glBeginQuery(GL_TIME_ELAPSED, queries[i]);
+        cpuStart[i] = Clock::now();
+    }
+
+    void endPass(quarn::FramePass pass) override {
+        const size_t i = static_cast<size_t>(pass);
+        glEndQuery(GL_TIME_ELAPSED);
+        cpuThisFrame[i] += std::chrono::duration<double, std::milli>(Clock::now() - cpuStart[i]).count();
+        GLuint64 nanoseconds = 0;
+        glGetQueryObjectui64v(queries[i], GL_QUERY_RESULT, &nanoseconds);
+        gpuThisFrame[i] += static_cast<double>(nanoseconds) / 1.0e6;
+        used[i] = true;
+    }
+
+    bool framePresented() override {
+        const Clock::time_point now = Clock::now();
+        if (frame == 0) {
+            startupMs = std::chrono::duration<double, std::milli>(now - processStart).count();
+        } else {
+            frameMs.push_back(std::chrono::duration<double, std::milli>(now - lastPresent).count());
+        }
+        lastPresent = now;
+        // The first frame builds lazily made objects; it only counts for start-up.
+        if (frame > 0) {
+            for (size_t i = 0; i < kPassCount; ++i) {
+                if (used[i]) {
+                    gpu[i].push_back(gpuThisFrame[i]);
+                    cpu[i].push_back(cpuThisFrame[i]);
+                }
+            }
+        }
+        gpuThisFrame.fill(0.0);
+        cpuThisFrame.fill(0.0);
+        used.fill(false);
+        ++frame;
+        return frame <= framesToRun;
+    }
+
+    void report() const {
+        std::printf("\nframe benchmark: %d frames\n", framesToRun);
+        std::printf("%-16s %12s %12s\n", "pass", "gpu ms", "cpu ms");
+        for (size_t i = 0; i < kPassCount; ++i) {
+            std::printf("%-16s %12.2f %12.2f\n", kPassNames[i], median(gpu[i]), median(cpu[i]));
+        }
+        std::printf("%-16s %12.2f\n", "whole frame", median(frameMs));
+        std::printf("%-16s %12.2f\n", "start-up", startupMs);
+    }
+
+private:
+    int framesToRun = 0;
+    int frame = 0;
+    std::array<GLuint, kPassCount> queries{};
+    std::array<Clock::time_point, kPassCount> cpuStart{};
+    std::array<double, kPassCount> gpuThisFrame{};
+    std::array<double, kPassCount> cpuThisFrame{};
+    std::array<bool, kPassCount> used{};
+    std::array<std::vector<double>, kPassCount> gpu;
+    std::array<std::vector<double>, kPassCount> cpu;
+    std::vector<double> frameMs;
+    double startupMs = 0.0;
+    Clock::time_point lastPresent;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    // The rest of the arguments are the game's own (width, height).
+    std::vector<const char*> gameArguments = {argv[0]};
+    for (int i = 2; i < argc; ++i) {
+        gameArguments.push_back(argv[i]);
+    }
+    BenchProfiler profiler(frames);
+    quarn::setFrameProfiler(&profiler);
+    const int status = quarn::runGame(static_cast<int>(gameArguments.size()), gameArguments.data());
+    profiler.report();
+    return status;
+}
