@@ -1,0 +1,388 @@
+#include "tools/level_model.h"
+
+#include "tools/image.h"
+#include "tools/terrain.h"
+
+#include <cmath>
+
+namespace quarn::levelgen {
+
+// Shoulders at the sides of the upper body, hips under the belly; the game adds `correction`
+// to x when it reads the node, so the node sits that much further right.
+const LimbPivot kLimbPivots[4] = {
+    {"LeftHand", {0.92f, 0.0f, 0.2f}, 0.7f},
+    {"RightHand", {-0.92f, 0.0f, 0.2f}, 0.7f},
+    {"LeftLeg", {0.45f, 0.0f, -0.85f}, 1.25f},
+    {"RightLeg", {-0.45f, 0.0f, -0.85f}, -1.25f},
+};
+
+namespace {
+
+constexpr float kTerrainScale = 125.0f;
+
+glm::mat4 translation(const glm::vec3& t) {
+    glm::mat4 m(1.0f);
+    m[3] = glm::vec4(t, 1.0f);
+    return m;
+}
+
+// Rotation whose columns are the given axes (x, y, z of the local frame in world terms).
+glm::mat4 basis(const glm::vec3& x, const glm::vec3& y, const glm::vec3& z) {
+    glm::mat4 m(1.0f);
+    m[0] = glm::vec4(x, 0.0f);
+    m[1] = glm::vec4(y, 0.0f);
+    m[2] = glm::vec4(z, 0.0f);
+    return m;
+}
+
+void addMaterials(ColladaWriter& writer) {
+    writer.addMaterial({"snow", glm::vec3(0.6f), glm::vec3(0.95f, 0.97f, 1.0f), glm::vec3(0.35f), 16.0f});
+    writer.addMaterial({"marker", glm::vec3(0.3f), glm::vec3(1.0f, 0.45f, 0.1f), glm::vec3(0.3f), 16.0f});
+    writer.addMaterial({"fur", glm::vec3(0.8f), glm::vec3(0.8f), glm::vec3(0.8f), 10.0f});
+    writer.addMaterial({"eyeWhite", glm::vec3(0.8f), glm::vec3(1.0f), glm::vec3(0.9f), 40.0f});
+    writer.addMaterial({"eyeDark", glm::vec3(0.05f), glm::vec3(0.04f, 0.04f, 0.07f), glm::vec3(0.9f), 60.0f});
+    writer.addMaterial({"cheek", glm::vec3(0.5f), glm::vec3(1.0f, 0.55f, 0.65f), glm::vec3(0.2f), 10.0f});
+    writer.addMaterial({"rock", glm::vec3(0.4f), glm::vec3(0.8f), glm::vec3(0.15f), 8.0f});
+    writer.addMaterial({"wood", glm::vec3(0.5f), glm::vec3(0.9f), glm::vec3(0.2f), 12.0f});
+    writer.addMaterial({"emblem", glm::vec3(0.6f), glm::vec3(1.0f), glm::vec3(0.3f), 16.0f});
+    writer.addMaterial({"ice", glm::vec3(0.6f), glm::vec3(0.85f, 0.93f, 1.0f), glm::vec3(0.7f), 40.0f});
+    writer.addMaterial({"water", glm::vec3(0.5f), glm::vec3(0.85f, 0.93f, 1.0f), glm::vec3(0.9f), 64.0f});
+    writer.addMaterial({"screen", glm::vec3(0.8f), glm::vec3(0.8f), glm::vec3(0.8f), 1.0f});
+    writer.addMaterial({"frame", glm::vec3(0.2f), glm::vec3(0.25f, 0.27f, 0.3f), glm::vec3(0.5f), 20.0f});
+    writer.addMaterial({"arrow", glm::vec3(0.8f), glm::vec3(1.0f, 0.8f, 0.2f), glm::vec3(0.5f), 16.0f});
+}
+
+// Orange poles along both edges of the track, so its line reads from afar. Drawn only: the
+// ground's collision is its first mesh.
+MeshPart edgeMarkers(const LevelLayout& layout) {
+    MeshPart part;
+    part.material = "marker";
+    part.positionDecimals = 5;
+    float next = 6.0f;
+    float along = 0.0f;
+    for (size_t i = 1; i < layout.track.size(); ++i) {
+        const Waypoint& a = layout.track[i - 1];
+        const Waypoint& b = layout.track[i];
+        const glm::vec2 d(b.x - a.x, b.z - a.z);
+        const float len = glm::length(d);
+        along += len;
+        if (along < next) {
+            continue;
+        }
+        next += 12.0f;  // one pair every 12 m
+        const glm::vec2 left = glm::vec2(d.y, -d.x) / len;
+        for (float side : {-1.0f, 1.0f}) {
+            const glm::vec2 xz = glm::vec2(b.x, b.z) + left * side * (layout.trackHalfWidth + 0.45f);
+            const float ground = terrainHeight(layout, xz.x, xz.y);
+            addCylinder(part, glm::vec3(xz.x, ground - 0.3f, xz.y), glm::vec3(xz.x, ground + 1.3f, xz.y), 0.07f, 6);
+        }
+    }
+    setAllUvs(part, glm::vec2(0.5f));
+    // To the ground's local frame (see buildTerrainMesh).
+    const glm::vec3 o = layout.terrainOrigin;
+    for (glm::vec3& p : part.positions) {
+        p = glm::vec3((p.x - o.x) / kTerrainScale, -(p.z - o.z) / kTerrainScale, (p.y - o.y) / kTerrainScale);
+    }
+    for (glm::vec3& n : part.normals) {
+        n = glm::vec3(n.x, -n.z, n.y);
+    }
+    return part;
+}
+
+void addTerrain(const LevelLayout& layout, ColladaWriter& writer) {
+    ColladaNode node;
+    node.name = "Boden";
+    // T(origin) · Rx(-90°) · S(125), written with exact zeros and ones.
+    node.matrix = translation(layout.terrainOrigin) *
+                  basis(glm::vec3(kTerrainScale, 0, 0), glm::vec3(0, 0, -kTerrainScale), glm::vec3(0, kTerrainScale, 0));
+    node.parts.push_back(buildTerrainMesh(layout, "snow"));
+    node.parts.push_back(edgeMarkers(layout));
+    writer.addNode(std::move(node));
+}
+
+// The hero, a round furry snow creature, in its body frame: x its left, -y its front, z up.
+void addHero(const LevelLayout& layout, ColladaWriter& writer) {
+    ColladaNode body;
+    body.name = "PlomeBody";
+    // T(b) · Rx(-90°) · Rz(180°): body z is world up, body -y world -z, body x world -x.
+    body.matrix = translation(layout.start) * basis(glm::vec3(-1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(0, 1, 0));
+
+    MeshPart fur;
+    fur.material = "fur";
+    // The capsule (radius 1, straight part 0.6) with a soft tuft texture on its outline and a
+    // little more belly at the bottom than at the top.
+    addBlob(fur, glm::vec3(0.0f), 14, 20, [](const glm::vec3& d) {
+        const float tuft = 0.03f * periodicNoise(d.x * 3.0f + 7.0f, d.y * 3.0f + d.z * 2.0f + 7.0f, 64, 5U);
+        const float r = (d.z > 0.0f ? 0.94f : 1.0f) + tuft;
+        return d * r + glm::vec3(0.0f, 0.0f, d.z >= 0.0f ? 0.3f : -0.3f);
+    }, glm::vec2(2.0f, 2.0f));
+    fur.smoothNormals();
+    body.parts.push_back(std::move(fur));
+
+    MeshPart whites;
+    whites.material = "eyeWhite";
+    MeshPart darks;
+    darks.material = "eyeDark";
+    for (float side : {-1.0f, 1.0f}) {
+        const glm::vec3 eye(side * 0.34f, -0.86f, 0.5f);
+        addBlob(whites, eye, 6, 10, [](const glm::vec3& d) { return d * glm::vec3(0.2f, 0.12f, 0.24f); });
+        addBlob(darks, eye + glm::vec3(side * -0.02f, -0.1f, -0.03f), 5, 8,
+                [](const glm::vec3& d) { return d * glm::vec3(0.1f, 0.06f, 0.12f); });
+    }
+    // Nose.
+    addBlob(darks, glm::vec3(0.0f, -0.99f, 0.22f), 5, 8, [](const glm::vec3& d) { return d * glm::vec3(0.1f, 0.07f, 0.07f); });
+    MeshPart cheeks;
+    cheeks.material = "cheek";
+    for (float side : {-1.0f, 1.0f}) {
+        addBlob(cheeks, glm::vec3(side * 0.55f, -0.8f, 0.12f), 4, 8,
+                [](const glm::vec3& d) { return d * glm::vec3(0.14f, 0.05f, 0.08f); });
+    }
+    for (MeshPart* p : {&whites, &darks, &cheeks}) {
+        setAllUvs(*p, glm::vec2(0.5f));
+        body.parts.push_back(std::move(*p));
+    }
+    writer.addNode(std::move(body));
+
+    for (const LimbPivot& limb : kLimbPivots) {
+        ColladaNode node;
+        node.name = limb.node;
+        // The game reads (d.x + c, d.z, d.y) as the offset, d = node - body centre.
+        node.matrix = translation(layout.start +
+                                  glm::vec3(limb.pivot.x - limb.correction, limb.pivot.z, limb.pivot.y));
+        MeshPart part;
+        part.material = "fur";
+        const bool arm = limb.node[std::string(limb.node).size() - 1] == 'd';
+        if (arm) {
+            // Hangs from the shoulder, a little outwards.
+            const float out = limb.pivot.x > 0.0f ? 0.12f : -0.12f;
+            addBlob(part, glm::vec3(out, 0.0f, -0.42f), 8, 10,
+                    [](const glm::vec3& d) { return d * glm::vec3(0.24f, 0.24f, 0.52f); });
+        } else {
+            // Stumpy leg with a broad foot whose sole is at the capsule's bottom (1.35 below centre).
+            addBlob(part, glm::vec3(0.0f, 0.0f, -0.2f), 8, 10,
+                    [](const glm::vec3& d) { return d * glm::vec3(0.3f, 0.3f, 0.3f); });
+            addBlob(part, glm::vec3(0.0f, -0.15f, -0.38f), 6, 10,
+                    [](const glm::vec3& d) { return d * glm::vec3(0.3f, 0.42f, 0.12f); });
+        }
+        part.smoothNormals();
+        node.parts.push_back(std::move(part));
+        writer.addNode(std::move(node));
+    }
+}
+
+void addRocks(const LevelLayout& layout, ColladaWriter& writer) {
+    for (size_t i = 0; i < layout.rocks.size(); ++i) {
+        ColladaNode node;
+        node.name = "Rock" + std::to_string(i + 1);
+        node.matrix = translation(layout.rocks[i]);
+        MeshPart part;
+        part.material = "rock";
+        const float seed = static_cast<float>(i) * 3.7f;
+        // Lumpy boulder between 0.56 and 0.7 m from its centre: its collider is a 0.7 m sphere.
+        addBlob(part, glm::vec3(0.0f), 9, 14, [seed](const glm::vec3& d) {
+            const float n = periodicNoise(d.x * 1.7f + seed, d.y * 1.7f + d.z * 1.3f + seed, 64, 17U) +
+                            0.4f * periodicNoise(d.x * 4.1f + seed, d.z * 4.1f - d.y * 2.0f, 64, 19U);
+            const float r = glm::clamp(0.64f + 0.05f * n, 0.56f, 0.7f);
+            return d * r;
+        }, glm::vec2(2.0f, 1.0f));
+        part.smoothNormals();
+        node.parts.push_back(std::move(part));
+        writer.addNode(std::move(node));
+    }
+}
+
+void addCrate(const LevelLayout& layout, ColladaWriter& writer) {
+    ColladaNode node;
+    node.name = "Cube";
+    node.matrix = translation(layout.crate);
+    MeshPart part;
+    part.material = "wood";
+    addBox(part, glm::vec3(0.0f), glm::vec3(0.8f));
+    node.parts.push_back(std::move(part));
+    writer.addNode(std::move(node));
+}
+
+void addTorus(const LevelLayout& layout, ColladaWriter& writer) {
+    ColladaNode node;
+    node.name = "Torus";
+    node.matrix = translation(layout.torus);
+    MeshPart part;
+    part.material = "ice";
+    // 4.3 m around, 0.35 m thick: the lower part sinks into the ridge, the opening is about
+    // 7 m wide and 7 m high for the 2.6 m hero.
+    addTorus(part, glm::vec3(0.0f), layout.torusAxis, 4.3f, 0.35f, 40, 10, glm::vec2(12.0f, 1.0f));
+    node.parts.push_back(std::move(part));
+    writer.addNode(std::move(node));
+}
+
+void addWater(const LevelLayout& layout, ColladaWriter& writer) {
+    ColladaNode node;
+    node.name = "Water";
+    node.matrix = translation(glm::vec3(layout.terrainOrigin.x, layout.waterLevel, layout.terrainOrigin.z));
+    MeshPart part;
+    part.material = "water";
+    // A 300 m square in 6 x 6 tiles; the water texture repeats every 10 m.
+    const int tiles = 6;
+    const float half = 150.0f;
+    for (int j = 0; j <= tiles; ++j) {
+        for (int i = 0; i <= tiles; ++i) {
+            const float x = -half + 2.0f * half * static_cast<float>(i) / tiles;
+            const float z = -half + 2.0f * half * static_cast<float>(j) / tiles;
+            part.addVertex(glm::vec3(x, 0.0f, z), glm::vec3(0, 1, 0), glm::vec2(x / 10.0f, -z / 10.0f));
+        }
+    }
+    for (int j = 0; j < tiles; ++j) {
+        for (int i = 0; i < tiles; ++i) {
+            const uint32_t a = static_cast<uint32_t>(j * (tiles + 1) + i);
+            const uint32_t b = a + 1;
+            const uint32_t c = a + tiles + 1;
+            // Counter-clockwise from above: x then -z.
+            part.addTriangle(a, c, b);
+            part.addTriangle(b, c, c + 1);
+        }
+    }
+    node.parts.push_back(std::move(part));
+    writer.addNode(std::move(node));
+}
+
+void addMonitor(const LevelLayout& layout, ColladaWriter& writer) {
+    ColladaNode node;
+    node.name = "Monitor1";
+    node.matrix = translation(layout.monitor);
+    const glm::vec3 n = layout.monitorNormal;
+    const glm::vec3 up(0.0f, 1.0f, 0.0f);
+    const glm::vec3 right = glm::normalize(glm::cross(-n, up));
+    const glm::mat4 frame = basis(right, up, n);
+
+    // The screen: the first mesh, the whole animation frame on a 4.8 x 3.6 m face.
+    MeshPart screen;
+    screen.material = "screen";
+    const float w = 2.4f;
+    const float h = 1.8f;
+    const glm::vec3 fn(0, 0, 1);
+    const uint32_t a = screen.addVertex(glm::vec3(-w, -h, 0.06f), fn, glm::vec2(0, 0));
+    const uint32_t b = screen.addVertex(glm::vec3(w, -h, 0.06f), fn, glm::vec2(1, 0));
+    const uint32_t c = screen.addVertex(glm::vec3(w, h, 0.06f), fn, glm::vec2(1, 1));
+    const uint32_t d = screen.addVertex(glm::vec3(-w, h, 0.06f), fn, glm::vec2(0, 1));
+    screen.addTriangle(a, b, c);
+    screen.addTriangle(a, c, d);
+    screen.transform(frame);
+    node.parts.push_back(std::move(screen));
+
+    // Casing and a post down into the lake; coloured from the frames' dark bezel.
+    MeshPart casing;
+    casing.material = "frame";
+    addBox(casing, glm::vec3(0.0f, 0.0f, -0.15f), glm::vec3(w + 0.2f, h + 0.2f, 0.2f));
+    addBox(casing, glm::vec3(0.0f, -h - 0.2f - 6.0f, -0.2f), glm::vec3(0.18f, 6.0f, 0.18f));
+    setAllUvs(casing, glm::vec2(0.01f, 0.01f));
+    casing.transform(frame);
+    node.parts.push_back(std::move(casing));
+    writer.addNode(std::move(node));
+}
+
+// A disc of the emblem texture on either face of the banner.
+void addEmblemDisc(MeshPart& part, const glm::vec3& centre, float radius, float facing) {
+    std::vector<glm::vec2> outline;
+    for (int i = 0; i < 32; ++i) {
+        const float t = 6.2831853f * static_cast<float>(i) / 32.0f;
+        outline.emplace_back(radius * std::cos(t), radius * std::sin(t));
+    }
+    MeshPart disc;
+    disc.material = part.material;
+    addExtrudedPolygon(disc, outline, 0.04f, glm::vec2(0.5f), glm::vec2(0.5f / radius));
+    if (facing < 0.0f) {
+        // Turned half round about the vertical, so the badge reads the right way from behind too.
+        for (glm::vec3& p : disc.positions) {
+            p = glm::vec3(-p.x, p.y, -p.z);
+        }
+        for (glm::vec3& nrm : disc.normals) {
+            nrm = glm::vec3(-nrm.x, nrm.y, -nrm.z);
+        }
+    }
+    const uint32_t base = static_cast<uint32_t>(part.positions.size());
+    for (size_t i = 0; i < disc.positions.size(); ++i) {
+        part.addVertex(disc.positions[i] + centre, disc.normals[i], disc.uvs[i]);
+    }
+    for (uint32_t idx : disc.indices) {
+        part.indices.push_back(idx + base);
+    }
+}
+
+void addFinishLine(const LevelLayout& layout, ColladaWriter& writer) {
+    ColladaNode node;
+    node.name = "FinishLine";
+    node.matrix = translation(layout.finishLine);
+    const glm::vec3 across = layout.finishAcross;
+    const glm::vec3 up(0.0f, 1.0f, 0.0f);
+    const glm::vec3 back = glm::cross(across, up);
+    const glm::mat4 frame = basis(across, up, back);
+
+    // Posts just off the track edges and a banner 6.2-7.8 m up: above a hero jumping off the crate.
+    MeshPart arch;
+    arch.material = "emblem";
+    const float span = layout.trackHalfWidth + 1.1f;
+    addCylinder(arch, glm::vec3(-span, -4.0f, 0.0f), glm::vec3(-span, 8.2f, 0.0f), 0.22f, 10);
+    addCylinder(arch, glm::vec3(span, -4.0f, 0.0f), glm::vec3(span, 8.2f, 0.0f), 0.22f, 10);
+    addBox(arch, glm::vec3(0.0f, 7.0f, 0.0f), glm::vec3(span, 0.8f, 0.12f));
+    // The badge's blue ring.
+    setAllUvs(arch, glm::vec2(0.5f, 0.04f));
+    addEmblemDisc(arch, glm::vec3(0.0f, 7.0f, 0.16f), 1.25f, 1.0f);
+    addEmblemDisc(arch, glm::vec3(0.0f, 7.0f, -0.16f), 1.25f, -1.0f);
+    arch.transform(frame);
+    node.parts.push_back(std::move(arch));
+    writer.addNode(std::move(node));
+}
+
+void addArrows(const LevelLayout& layout, ColladaWriter& writer) {
+    // Arrow outline pointing +x, counter-clockwise: 3.2 m long, 1.8 m wide at the head.
+    const std::vector<glm::vec2> outline = {
+        {1.6f, 0.0f}, {0.2f, 0.9f}, {0.2f, 0.4f}, {-1.6f, 0.4f}, {-1.6f, -0.4f}, {0.2f, -0.4f}, {0.2f, -0.9f},
+    };
+    for (size_t i = 0; i < layout.arrows.size(); ++i) {
+        ColladaNode node;
+        node.name = "Pfeil" + std::to_string(i);
+        node.matrix = translation(layout.arrows[i]);
+        MeshPart part;
+        part.material = "arrow";
+        addExtrudedPolygon(part, outline, 0.3f, glm::vec2(0.5f), glm::vec2(0.0f));
+        // Lies along the way with its face tipped 40° back towards the following camera.
+        const glm::vec3 d = layout.arrowDirections[i];
+        const glm::vec3 side = glm::normalize(glm::cross(glm::vec3(0, 1, 0), d));  // arrow's local y
+        const float tilt = 40.0f * 3.14159265f / 180.0f;
+        const glm::vec3 faceUp = glm::vec3(0, 1, 0) * std::cos(tilt) - d * std::sin(tilt);
+        const glm::vec3 along = glm::cross(side, faceUp);
+        part.transform(basis(along, side, faceUp));
+        node.parts.push_back(std::move(part));
+        writer.addNode(std::move(node));
+    }
+}
+
+void addSun(ColladaWriter& writer) {
+    ColladaNode node;
+    node.name = "Sun";
+    node.isLight = true;
+    node.lightColour = glm::vec3(1.0f, 0.94f, 0.82f);  // warm white, low winter sun
+    // Shines along local -z: (0, -0.8, 0.3) normalised, the way the game lights the level.
+    const glm::vec3 z = -glm::normalize(glm::vec3(0.0f, -0.8f, 0.3f));
+    const glm::vec3 x(1.0f, 0.0f, 0.0f);
+    node.matrix = translation(glm::vec3(80.0f, 100.0f, -75.0f)) * basis(x, glm::cross(z, x), z);
+    writer.addNode(std::move(node));
+}
+
+}  // namespace
+
+void buildLevelModel(const LevelLayout& layout, ColladaWriter& writer) {
+    addMaterials(writer);
+    addHero(layout, writer);
+    addTerrain(layout, writer);
+    addFinishLine(layout, writer);
+    addRocks(layout, writer);
+    addTorus(layout, writer);
+    addWater(layout, writer);
+    addCrate(layout, writer);
+    addMonitor(layout, writer);
+    addArrows(layout, writer);
+    addSun(writer);
+}
+
+}  // namespace quarn::levelgen
