@@ -14,8 +14,8 @@ set(shader_outputs "")
 foreach(name IN LISTS QUARN_SHADER_SOURCES)
   set(out ${CMAKE_BINARY_DIR}/assets/Shader/${name})
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/Shader/${name} ${out}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Shader/${name})
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/assets/Shader/${name} ${out}
+    DEPENDS ${PROJECT_SOURCE_DIR}/assets/Shader/${name})
   list(APPEND shader_outputs ${out})
 endforeach()
 add_custom_target(quarn_shaders ALL DEPENDS ${shader_outputs})
