@@ -47,6 +47,12 @@ const vec3 kGroundAmbient = vec3(0.45, 0.45, 0.5);
 // Textures hold sRGB colours; lighting happens in linear space and the
 // post-processing pass applies the gamma.
 const float kGamma = 2.2;
+// Luminance above which light spills into the bloom.
+const float kBloomThreshold = 1.0;
+// The sun's share of a lit surface's brightness, and the sky's: together they keep
+// fully lit white snow just under the bloom threshold.
+const float kSunStrength = 0.8;
+const float kAmbientStrength = 0.45;
 
 vec3 shadedNormal() {
     vec3 n = normalize(worldNormal);
@@ -103,10 +109,10 @@ void main() {
     vec3 halfway = normalize(toLight + toEye);
 
     float hemisphere = n.y * 0.5 + 0.5;
-    vec3 ambient = light.ambientColor * mix(kGroundAmbient, kSkyAmbient, hemisphere) * albedo
+    vec3 ambient = kAmbientStrength * light.ambientColor * mix(kGroundAmbient, kSkyAmbient, hemisphere) * albedo
                  + material.ambient * albedo;
     float diffuseFactor = max(dot(n, toLight), 0.0);
-    vec3 diffuse = light.diffuseColor * material.diffuse * albedo * diffuseFactor;
+    vec3 diffuse = kSunStrength * light.diffuseColor * material.diffuse * albedo * diffuseFactor;
     float specularFactor = diffuseFactor > 0.0 ? pow(max(dot(n, halfway), 0.0), max(material.shininess, 1.0)) : 0.0;
     vec3 specular = light.specularColor * material.specular * specularFactor * 0.5;
 
@@ -115,6 +121,8 @@ void main() {
     colour = max(colour, vec3(1e-4));
 
     fragColor = vec4(colour, alpha);
+    // Only what exceeds full white blooms, so sunlit snow glows faintly and the light
+    // markers strongly, instead of the whole field turning to haze.
     float luminance = dot(colour, vec3(0.2126, 0.7152, 0.0722));
-    brightColor = vec4(luminance > 1.0 ? colour : vec3(0.0), alpha);
+    brightColor = vec4(colour * (max(luminance - kBloomThreshold, 0.0) / max(luminance, 1e-4)), alpha);
 }
