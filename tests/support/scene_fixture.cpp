@@ -1,0 +1,75 @@
+#include "tests/support/scene_fixture.h"
+
+#include <memory>
+#include <string>
+
+#include "app/render_targets.h"
+#include "app/shell.h"
+#include "gfx/text_renderer.h"
+
+namespace quarn::test {
+
+physics::Engine SceneTest::engine;
+
+namespace {
+
+void buildShellOnce(GLFWwindow* testWindow) {
+    static bool built = false;
+    if (built) {
+        return;
+    }
+    built = true;
+    quarn::window = testWindow;
+    auto build = [](const char* name) {
+        const std::string base = std::string("Shader/") + name;
+        return std::make_unique<Shader>(base + ".vert", base + ".frag");
+    };
+    depthShader = build("depth_shader");
+    mainShader = build("main_shader");
+    debugDepthShader = build("debug_depth_shader");
+    textShader = build("text_shader");
+    lightSourceShader = build("light_source_shader");
+    blurShader = build("gaussian_blur_shader");
+    alternativeBlurShader = build("alternative_blur_shader");
+    postProcessingShader = build("post_processing_shader");
+    glEnable(GL_DEPTH_TEST);
+    createRenderTargets();
+    initTextRenderer();
+    SceneTest::engine = physics::initPhysics();
+}
+
+}  // namespace
+
+void SceneTest::SetUp() {
+    GlTest::SetUp();
+    ASSERT_NE(window, nullptr);
+    buildShellOnce(window);
+    glUseProgram(mainShader->program);
+    app::scene = std::make_unique<scene::Scene>(window, mainShader.get(), engine.physics, engine.foundation,
+                                                engine.cooking);
+    level = app::scene.get();
+    ASSERT_NE(level->pxScene, nullptr);
+    ASSERT_EQ(level->objects.size(), 19u) << "is QUARN_ASSET_DIR the generated asset folder?";
+    setInputSource(&keys);
+}
+
+void SceneTest::TearDown() {
+    setInputSource(nullptr);
+    app::scene.reset();
+    level = nullptr;
+    GlTest::TearDown();
+}
+
+void SceneTest::step(float deltaTime) {
+    glUseProgram(mainShader->program);
+    level->update(deltaTime);
+}
+
+void SceneTest::stepFor(float seconds, float deltaTime) {
+    const int steps = static_cast<int>(seconds / deltaTime + 0.5f);
+    for (int i = 0; i < steps; ++i) {
+        step(deltaTime);
+    }
+}
+
+}  // namespace quarn::test

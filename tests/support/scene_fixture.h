@@ -1,0 +1,32 @@
+// A test fixture holding the game as start-up leaves it: the real context, the eight
+// shader programs, the render targets, the text renderer, the physics engine and a
+// Scene built from the generated level (needs QUARN_ASSET_DIR). Each test gets a
+// fresh Scene in app::scene; the rest is made once per process.
+#pragma once
+
+#include "physics/engine.h"
+#include "scene/input.h"
+#include "scene/scene.h"
+#include "tests/support/gl_context.h"
+
+namespace quarn::test {
+
+class SceneTest : public GlTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs Scene::update with the main program current, as the frame loop does.
+    void step(float deltaTime);
+    // Runs n updates of deltaTime each.
+    void stepFor(float seconds, float deltaTime);
+
+    scene::Scene* level = nullptr;  // app::scene, for short
+    ScriptedInput keys;             // installed as the input source for the test
+
+public:
+    // Made once per process, like the game's own engine objects.
+    static physics::Engine engine;
+};
+
+}  // namespace quarn::test
