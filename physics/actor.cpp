@@ -7,6 +7,7 @@
 
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quarn::physics {
@@ -44,8 +45,14 @@ Shape::Shape(Physics* owner, const Geometry& geometry, const Material& material,
         bulletShape = std::make_unique<btSphereShape>(geometry.radius);
         break;
     case GeometryType::Box:
-        bulletShape = std::make_unique<btBoxShape>(toBullet(geometry.halfExtents));
+    {
+        auto box = std::make_unique<btBoxShape>(toBullet(geometry.halfExtents));
+        // With its faces known, a box touching a terrain triangle gets the whole contact
+        // polygon at once; a single corner point makes a landing box tumble away.
+        box->initializePolyhedralFeatures();
+        bulletShape = std::move(box);
         break;
+    }
     case GeometryType::TriangleMesh: {
         // Scale before the tree is built: Bullet's fast convex sweep works only on an
         // unwrapped mesh shape, so the scale must not come from a scaling wrapper.
@@ -183,6 +190,25 @@ void RigidDynamic::updateMassAndInertia(float newDensity) {
     }
     rigidBody->setMassProps(mass, inertia);
     rigidBody->updateInertiaTensor();
+
+    // A box landing at tens of m/s moves further than its own size in a frame and would
+    // sink into the zero-margin terrain and be thrown about: sweep it when it moves fast.
+    if (!shapes.empty()) {
+        btVector3 centre(0.0f, 0.0f, 0.0f);
+        btScalar boundingRadius = 0.0f;
+        rigidBody->getCollisionShape()->getBoundingSphere(centre, boundingRadius);
+        float smallest = boundingRadius;
+        for (const Shape* shape : shapes) {
+            const Geometry& g = shape->getGeometry();
+            if (g.type == GeometryType::Box) {
+                smallest = std::min({smallest, g.halfExtents.x, g.halfExtents.y, g.halfExtents.z});
+            } else if (g.type == GeometryType::Sphere) {
+                smallest = std::min(smallest, g.radius);
+            }
+        }
+        rigidBody->setCcdMotionThreshold(0.5f * smallest);
+        rigidBody->setCcdSweptSphereRadius(0.9f * smallest);
+    }
 }
 
 void RigidDynamic::onShapesChanged() { updateMassAndInertia(density); }

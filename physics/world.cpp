@@ -42,12 +42,19 @@ bool WorldDesc::isValid() const {
 
 World::World(Physics* owner, const WorldDesc& desc) : owner(owner), gravity(desc.gravity) {
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // A box meeting the ground or a terrain triangle gets its whole contact face at once,
+    // not one corner per frame; one corner at landing speed makes it tumble away.
+    configuration->setConvexConvexMultipointIterations(3, 3);
+    configuration->setPlaneConvexMultipointIterations(3, 3);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     bulletWorld = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                            solver.get(), configuration.get());
     bulletWorld->setGravity(toBullet(gravity));
+    // Separating-axis contacts for boxes on terrain triangles: the full face, so that a
+    // box landing flat stays flat instead of being flipped by one corner point.
+    bulletWorld->getDispatchInfo().m_enableSatConvex = true;
 }
 
 World::~World() {
