@@ -179,7 +179,7 @@ void addRocks(const LevelLayout& layout, ColladaWriter& writer) {
         part.material = "rock";
         const float seed = static_cast<float>(i) * 3.7f;
         // Lumpy boulder between 0.56 and 0.7 m from its centre: its collider is a 0.7 m sphere.
-        addBlob(part, glm::vec3(0.0f), 9, 14, [seed](const glm::vec3& d) {
+        addBlob(part, glm::vec3(0.0f), 8, 12, [seed](const glm::vec3& d) {
             const float n = periodicNoise(d.x * 1.7f + seed, d.y * 1.7f + d.z * 1.3f + seed, 64, 17U) +
                             0.4f * periodicNoise(d.x * 4.1f + seed, d.z * 4.1f - d.y * 2.0f, 64, 19U);
             const float r = glm::clamp(0.64f + 0.05f * n, 0.56f, 0.7f);

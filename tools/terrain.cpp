@@ -24,13 +24,13 @@ float smoothstep(float e0, float e1, float x) {
 int cellLevel(const LevelLayout& layout, float cx, float cz, float cellSize) {
     const float halfDiagonal = cellSize * 0.7072f;
     const float d = queryTrack(layout, cx, cz).distance - halfDiagonal;
-    if (d < 7.0f) {
+    if (d < 4.0f) {
         return 8;
     }
-    if (d < 16.0f) {
+    if (d < 10.0f) {
         return 4;
     }
-    if (d < 40.0f) {
+    if (d < 26.0f) {
         return 2;
     }
     return 1;
