@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace quarn::physics {
 
@@ -88,7 +89,13 @@ Shape::Shape(Physics* owner, const Geometry& geometry, const Material& material,
 
 Shape::~Shape() = default;
 
-void Shape::release() { owner->destroy(this); }
+void Shape::release() {
+    if (users > 0) {
+        std::fprintf(stderr, "Physics: shape release refused, %d actors still carry it\n", users);
+        return;
+    }
+    owner->destroy(this);
+}
 
 Actor::Actor(Physics* owner, ActorType type, const Transform& pose) : owner(owner), type(type) {
     const btTransform start = toBullet(pose);
@@ -104,6 +111,9 @@ Actor::Actor(Physics* owner, ActorType type, const Transform& pose) : owner(owne
 Actor::~Actor() {
     if (world != nullptr) {
         world->removeActor(*this);
+    }
+    for (Shape* shape : shapes) {
+        shape->removeUser();
     }
 }
 
@@ -125,6 +135,7 @@ void Actor::setGlobalPose(const Transform& pose, bool wake) {
 
 bool Actor::attachShape(Shape& shape) {
     shapes.push_back(&shape);
+    shape.addUser();
     World* in = world;
     if (in != nullptr) {
         in->removeActor(*this);

@@ -39,7 +39,13 @@ public:
     float getStaticFriction() const { return staticFriction; }
     float getDynamicFriction() const { return dynamicFriction; }
     float getRestitution() const { return restitution; }
+    // Frees the shape now instead of with its Physics; refused (with a message on standard
+    // error) while an actor still carries it.
     void release();
+
+    // Layer-internal: how many actors carry the shape.
+    void addUser() { ++users; }
+    void removeUser() { --users; }
 
     // Layer-internal: the collision shape, in the shape's own frame.
     btCollisionShape* collisionShape() const { return bulletShape.get(); }
@@ -53,6 +59,7 @@ private:
     float dynamicFriction = 0.0f;
     float restitution = 0.0f;
     ShapeFlags flags = 0;
+    int users = 0;
     Transform localPose;
     // A triangle mesh keeps its vertices pre-scaled here, because the fast sweep path
     // only exists for an unscaled mesh shape.

@@ -4,7 +4,8 @@
 // Protocol (text, one record per line, '\n' ends each line, numbers in %g form):
 //   step <dt>                                 one world step of dt seconds completed
 //   actor <name> <x> <y> <z> <qx> <qy> <qz> <qw>   one per actor in the world, in the
-//                                             order added; <name> is "-" when unnamed
+//                                             order added; <name> is "-" when unnamed,
+//                                             blanks in it become '_', at most 64 characters
 //   controller <x> <y> <z>                    one per character controller (capsule centre)
 // A viewer reads blocks starting at each "step" line. The game never waits for the viewer:
 // while the socket has not taken the previous block, new blocks are dropped (whole blocks,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace quarn::physics {
 
@@ -142,8 +143,14 @@ void World::sendStepToDebugLink(float dt) {
             continue;  // listed below as a controller
         }
         const Transform pose = actor->getGlobalPose();
-        const char* name = actor->getName() != nullptr && actor->getName()[0] != '\0' ? actor->getName() : "-";
-        std::snprintf(line, sizeof(line), "actor %.64s %g %g %g %g %g %g %g\n", name,
+        // One word per name, so that a viewer can split the line on spaces.
+        std::string name = actor->getName() != nullptr ? actor->getName() : "";
+        name = name.substr(0, 64);
+        std::replace_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n'; }, '_');
+        if (name.empty()) {
+            name = "-";
+        }
+        std::snprintf(line, sizeof(line), "actor %s %g %g %g %g %g %g %g\n", name.c_str(),
                       static_cast<double>(pose.p.x), static_cast<double>(pose.p.y),
                       static_cast<double>(pose.p.z), static_cast<double>(pose.q.x),
                       static_cast<double>(pose.q.y), static_cast<double>(pose.q.z),
