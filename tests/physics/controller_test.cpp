@@ -221,6 +221,69 @@ TEST_F(ControllerTest, ReleaseTakesTheBodyOutOfTheWorld) {
     EXPECT_EQ(level.manager->getNbControllers(), 0u);
 }
 
+// The player's per-frame movement: key moves, then the gravity step unless the last key
+// move ended exactly on the ground (jump 10 m/s for up to 0.5 s, gravity -0.981 * fallTime).
+struct PlayerMotion {
+    Controller* controller = nullptr;
+    float fallTime = 0.0f;
+    float jumpTime = 0.0f;
+    float hangTime = 0.0f;
+
+    void update(float dt, bool forward, bool space) {
+        CollisionFlags flags = 0;
+        bool jumping = false;
+        if (forward) {
+            flags = controller->move(Vec3(0.0f, 0.0f, -kWalkSpeed * dt), kMinDistance, dt);
+        }
+        if (space && jumpTime > 0.0f) {
+            jumpTime -= dt;
+            if (jumpTime <= 0.0f) {
+                hangTime = 0.33f;
+            }
+            fallTime = dt;
+            flags = controller->move(Vec3(0.0f, 10.0f * dt, 0.0f), kMinDistance, dt);
+            jumping = true;
+        }
+        if (flags == kCollisionDown) {
+            jumpTime = 0.5f;
+            hangTime = 0.0f;
+            fallTime = 1.0f;
+            return;
+        }
+        fallTime += dt;
+        if (hangTime > 0.0f) {
+            hangTime -= dt;
+        }
+        controller->move(Vec3(0.0f, -0.981f * fallTime, 0.0f), kMinDistance, dt);
+        if (hangTime <= 0.0f && !jumping) {
+            hangTime = 0.0f;
+            jumpTime = 0.5f;
+        }
+    }
+};
+
+TEST_F(ControllerTest, RunningJumpRisesAndLandsBackOnTheGround) {
+    PlayerMotion player{controller};
+    const float dt = 1.0f / 60.0f;
+    player.update(dt, true, false);  // a grounded walk allows jumping
+    double apex = 0.0;
+    for (int frame = 0; frame < 180; ++frame) {
+        player.update(dt, true, frame < 40);
+        apex = std::max(apex, controller->getPosition().y);
+    }
+    // About 4 m up: 0.5 s at 10 m/s less the small gravity steps of the rise.
+    EXPECT_NEAR(apex - kStandHeight, 4.0, 0.6);
+    EXPECT_NEAR(controller->getPosition().y, kStandHeight, 2.0e-3);
+    EXPECT_NEAR(controller->getPosition().z, -10.0 * 181 * dt, 0.05);
+
+    // Landed and idle: the growing gravity steps keep it exactly where it is.
+    const ExtendedVec3 landed = controller->getPosition();
+    for (int frame = 0; frame < 600; ++frame) {
+        player.update(dt, false, false);
+    }
+    EXPECT_EQ(controller->getPosition(), landed);
+}
+
 TEST(ControllerDescTest, RejectsInvalidDescriptors) {
     LevelWorld level;
     const CapsuleControllerDesc good = playerDesc(ExtendedVec3(0.0), level.material);
