@@ -1,0 +1,373 @@
+// The Scene's depth and main passes on the generated level: the uniforms each draw sees,
+// the blend switch around the water, the light's shadow camera, and frustum culling.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <map>
+#include <vector>
+
+#include "app/render_settings.h"
+#include "app/render_targets.h"
+#include "app/shell.h"
+#include "tests/gfx/test_shader.h"
+#include "tests/support/scene_fixture.h"
+
+namespace quarn {
+namespace {
+
+using test::SceneTest;
+
+// What the bound program and the blend switch held when one vertex array was bound for
+// drawing. Every mesh and the crate bind their vertex array right before their draw call,
+// so standing in for glBindVertexArray sees each draw without changing any object.
+struct DrawRecord {
+    GLuint vao = 0;
+    GLint normalMappingEnabled = -1;  // -1: the program has no such uniform
+    GLint textureTransparent = -1;
+    bool blend = false;
+};
+
+std::vector<DrawRecord> drawRecords;
+PFNGLBINDVERTEXARRAYPROC realBindVertexArray = nullptr;
+
+GLint intUniform(GLuint program, const char* name) {
+    const GLint location = glGetUniformLocation(program, name);
+    GLint value = -1;
+    if (location != -1) {
+        glGetUniformiv(program, location, &value);
+    }
+    return value;
+}
+
+void GLAPIENTRY recordingBindVertexArray(GLuint vao) {
+    if (vao != 0) {
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        DrawRecord record;
+        record.vao = vao;
+        record.normalMappingEnabled = intUniform(static_cast<GLuint>(program), "normalMappingEnabled");
+        record.textureTransparent = intUniform(static_cast<GLuint>(program), "textureTransparent");
+        record.blend = glIsEnabled(GL_BLEND) == GL_TRUE;
+        drawRecords.push_back(record);
+    }
+    realBindVertexArray(vao);
+}
+
+// Records every draw while it lives.
+class DrawRecorder {
+public:
+    DrawRecorder() {
+        drawRecords.clear();
+        realBindVertexArray = glBindVertexArray;
+        glBindVertexArray = recordingBindVertexArray;
+    }
+    ~DrawRecorder() { glBindVertexArray = realBindVertexArray; }
+    DrawRecorder(const DrawRecorder&) = delete;
+    DrawRecorder& operator=(const DrawRecorder&) = delete;
+};
+
+// Who owns a vertex array: an index into objects, or one of the two extras.
+constexpr int kSpinningRock = 100;
+constexpr int kCrate = 101;
+
+void addMeshes(std::map<GLuint, int>& owners, const scene::Geometry& geometry, int owner) {
+    for (const auto& mesh : geometry.model->meshes) {
+        owners[mesh->vao] = owner;
+    }
+}
+
+std::map<GLuint, int> vertexArrayOwners(const scene::Scene& level) {
+    std::map<GLuint, int> owners;
+    for (size_t i = 0; i < level.objects.size(); ++i) {
+        if (const auto* geometry = dynamic_cast<const scene::Geometry*>(level.objects[i].get())) {
+            addMeshes(owners, *geometry, static_cast<int>(i));
+        }
+    }
+    for (const scene::Geometry* limb :
+         {&level.player->leftHand, &level.player->rightHand, &level.player->leftLeg, &level.player->rightLeg}) {
+        addMeshes(owners, *limb, 0);
+    }
+    addMeshes(owners, *level.spinningRock, kSpinningRock);
+    owners[level.cube->vao] = kCrate;
+    return owners;
+}
+
+bool isNormalMapped(int owner) {
+    const bool rock = owner >= 3 && owner <= 14;
+    const bool cubeNode = owner == 17;
+    return rock || cubeNode || owner == kSpinningRock;
+}
+
+mat4 matrixUniform(GLuint program, const char* name) {
+    mat4 m(0.0f);
+    glGetUniformfv(program, glGetUniformLocation(program, name), glm::value_ptr(m));
+    return m;
+}
+
+vec3 vec3Uniform(GLuint program, const char* name) {
+    vec3 v(0.0f);
+    glGetUniformfv(program, glGetUniformLocation(program, name), glm::value_ptr(v));
+    return v;
+}
+
+void expectNear(const vec3& actual, const vec3& expected, float tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+class RenderPassesTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        savedSettings = renderSettings;
+        // The pass tests look at every object; culling has its own tests below.
+        renderSettings.frustumCulling = false;
+    }
+    void TearDown() override {
+        renderSettings = savedSettings;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        SceneTest::TearDown();
+    }
+
+    void depthPass() {
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glUseProgram(depthShader->program);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        level->renderDepth(depthShader.get());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // Into the HDR target, with the shadow map bound as the frame loop binds it.
+    void mainPass() {
+        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glViewport(0, 0, static_cast<GLsizei>(renderSettings.windowWidth),
+                   static_cast<GLsizei>(renderSettings.windowHeight));
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(mainShader->program);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
+        level->render(mainShader.get());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    // The lit scene as the main pass leaves it in sceneColorTextures[0].
+    std::vector<float> mainPassImage() {
+        depthPass();
+        mainPass();
+        const GLsizei width = static_cast<GLsizei>(renderSettings.windowWidth);
+        const GLsizei height = static_cast<GLsizei>(renderSettings.windowHeight);
+        std::vector<float> pixels(static_cast<size_t>(width * height * 3), -1.0f);
+        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_FLOAT, pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return pixels;
+    }
+
+    RenderSettings savedSettings;
+};
+
+// The normal-map flag each draw sees, by pass and setting: only the rocks, the "Cube" node
+// and the spinning rock are mapped, and only while normal mapping is on.
+TEST_F(RenderPassesTest, NormalMappingFlagIsSetPerObject) {
+    const std::map<GLuint, int> owners = vertexArrayOwners(*level);
+    for (const bool normalMapping : {true, false}) {
+        SCOPED_TRACE(normalMapping ? "normal mapping on" : "normal mapping off");
+        level->normalMapping = normalMapping;
+        {
+            DrawRecorder recorder;
+            mainPass();
+        }
+        std::map<int, int> drawsPerOwner;
+        for (const DrawRecord& draw : drawRecords) {
+            const auto owner = owners.find(draw.vao);
+            ASSERT_NE(owner, owners.end()) << "a draw of vertex array " << draw.vao << " that no object owns";
+            ++drawsPerOwner[owner->second];
+            const int expected = normalMapping && isNormalMapped(owner->second) ? 1 : 0;
+            EXPECT_EQ(draw.normalMappingEnabled, expected) << "object " << owner->second;
+        }
+        for (int i = 0; i < static_cast<int>(level->objects.size()); ++i) {
+            EXPECT_GT(drawsPerOwner[i], 0) << "object " << i << " was not drawn";
+        }
+        EXPECT_GT(drawsPerOwner[kSpinningRock], 0);
+        EXPECT_EQ(drawsPerOwner[kCrate], 1);
+        EXPECT_EQ(intUniform(mainShader->program, "normalMappingEnabled"), 0) << "left set after the pass";
+    }
+}
+
+// Only the water is blended, in both passes, and only while transparency is on; the
+// switch is off again for the object after it and after the pass.
+TEST_F(RenderPassesTest, BlendingIsSwitchedOnForTheWaterAlone) {
+    const std::map<GLuint, int> owners = vertexArrayOwners(*level);
+    for (const bool depth : {true, false}) {
+        for (const bool transparency : {true, false}) {
+            SCOPED_TRACE(std::string(depth ? "depth" : "main") + (transparency ? ", transparency on" : ", transparency off"));
+            level->transparency = transparency;
+            {
+                DrawRecorder recorder;
+                if (depth) {
+                    depthPass();
+                } else {
+                    mainPass();
+                }
+            }
+            int blendedDraws = 0;
+            for (const DrawRecord& draw : drawRecords) {
+                const auto owner = owners.find(draw.vao);
+                ASSERT_NE(owner, owners.end());
+                const bool blended = transparency && owner->second == static_cast<int>(scene::kWaterIndex);
+                EXPECT_EQ(draw.blend, blended) << "object " << owner->second;
+                EXPECT_EQ(draw.textureTransparent, blended ? 1 : 0) << "object " << owner->second;
+                blendedDraws += draw.blend ? 1 : 0;
+            }
+            EXPECT_EQ(blendedDraws > 0, transparency);
+            EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        }
+    }
+}
+
+// A program that declares and uses every matrix and vector the passes upload, so that
+// each one has a location to read back.
+std::unique_ptr<Shader> makeProbeProgram() {
+    return test::makeShader(
+        "#version 430 core\n"
+        "layout(location = 0) in vec3 position;\n"
+        "uniform mat4 model;\nuniform mat4 view;\nuniform mat4 projection;\n"
+        "uniform mat4 lightView;\nuniform mat4 lightSpaceMatrix;\n"
+        "void main() {\n"
+        "    vec4 p = vec4(position, 1.0);\n"
+        "    gl_Position = projection * view * model * p + 1e-6 * (lightView * p + lightSpaceMatrix * p);\n"
+        "}\n",
+        "#version 430 core\n"
+        "uniform vec3 lightPosition;\nuniform vec3 worldEye;\n"
+        "out vec4 color;\n"
+        "void main() { color = vec4(1e-6 * (lightPosition + worldEye), 1.0); }\n");
+}
+
+// The shadow camera hangs 40 m above the player and looks along the sun, wherever the
+// player goes; the shading light stays at the sun's own position.
+TEST_F(RenderPassesTest, LightViewFollowsThePlayerAndLightPositionStays) {
+    const std::unique_ptr<Shader> probe = makeProbeProgram();
+    const GLuint program = probe->program;
+    const vec3 sunDirection = glm::normalize(level->lights[0]->getOrientation());
+    const mat4 lightProjection = glm::ortho(-100.0f, 100.0f, -100.0f, 100.0f, 1.0f, 75.0f);
+    const vec3 start = level->player->getPosition();
+    const vec3 moves[] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -150.0f}, {12.5f, -3.0f, 7.0f}, {-60.0f, 20.0f, 0.0f}};
+    for (const vec3& move : moves) {
+        SCOPED_TRACE(testing::Message() << "player moved by (" << move.x << ", " << move.y << ", " << move.z << ")");
+        const vec3 position = start + move;
+        level->player->setPosition(position.x, position.y, position.z);
+
+        glUseProgram(program);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+        level->renderDepth(probe.get());
+        const mat4 lightView = matrixUniform(program, "lightView");
+        const mat4 lightWorld = glm::inverse(lightView);
+        expectNear(vec3(lightWorld[3]), position + vec3(0.0f, 40.0f, 0.0f), 1e-3f);
+        expectNear(-vec3(lightWorld[2]), sunDirection, 1e-5f);
+        EXPECT_EQ(matrixUniform(program, "view"), lightView);
+        EXPECT_EQ(matrixUniform(program, "projection"), lightProjection);
+        EXPECT_EQ(matrixUniform(program, "lightSpaceMatrix"), lightProjection * lightView);
+        EXPECT_EQ(vec3Uniform(program, "lightPosition"), vec3(80.0f, 100.0f, -75.0f)) << "depth pass";
+
+        // The main pass builds the same light space from the same player position.
+        glUniform3f(glGetUniformLocation(program, "lightPosition"), 0.0f, 0.0f, 0.0f);
+        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        level->render(probe.get());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        EXPECT_EQ(matrixUniform(program, "lightSpaceMatrix"), lightProjection * lightView);
+        EXPECT_EQ(vec3Uniform(program, "lightPosition"), vec3(80.0f, 100.0f, -75.0f)) << "main pass";
+        EXPECT_EQ(vec3Uniform(program, "worldEye"), level->camera->eye);
+    }
+    // The game's own programs get the same light space.
+    depthPass();
+    mainPass();
+    const mat4 lightView = matrixUniform(program, "lightView");
+    EXPECT_EQ(matrixUniform(depthShader->program, "lightSpaceMatrix"), lightProjection * lightView);
+    EXPECT_EQ(matrixUniform(mainShader->program, "lightSpaceMatrix"), lightProjection * lightView);
+}
+
+// Both matrices or none: a program with only one of them keeps what it had.
+TEST_F(RenderPassesTest, ProgramWithOnlyOneOfViewAndProjectionGetsNeither) {
+    struct HalfProgram {
+        const char* present;
+        const char* vertexSource;
+    };
+    const HalfProgram programs[] = {
+        {"view",
+         "#version 430 core\nlayout(location = 0) in vec3 position;\nuniform mat4 model;\nuniform mat4 view;\n"
+         "void main() { gl_Position = view * model * vec4(position, 1.0); }\n"},
+        {"projection",
+         "#version 430 core\nlayout(location = 0) in vec3 position;\nuniform mat4 model;\nuniform mat4 projection;\n"
+         "void main() { gl_Position = projection * model * vec4(position, 1.0); }\n"},
+    };
+    const char* fragmentSource = "#version 430 core\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n";
+    const mat4 marker = glm::scale(mat4(1.0f), vec3(3.0f, 5.0f, 7.0f));
+    for (const HalfProgram& half : programs) {
+        SCOPED_TRACE(half.present);
+        const std::unique_ptr<Shader> shader = test::makeShader(half.vertexSource, fragmentSource);
+        const GLint location = glGetUniformLocation(shader->program, half.present);
+        ASSERT_NE(location, -1);
+        glUseProgram(shader->program);
+        glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(marker));
+        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        level->render(shader.get());
+        EXPECT_EQ(matrixUniform(shader->program, half.present), marker) << "main pass";
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+        level->renderDepth(shader.get());
+        EXPECT_EQ(matrixUniform(shader->program, half.present), marker) << "depth pass";
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+}
+
+// Culling skips draws only where it changes nothing on screen: the same picture with it
+// on and off, and fewer draws when the camera turns its back on most of the level.
+TEST_F(RenderPassesTest, FrustumCullingSkipsDrawsButNotPixels) {
+    // Two steps put the chase camera behind the player; the track runs along -z.
+    stepFor(2.0f / 60.0f, 1.0f / 60.0f);
+    struct View {
+        const char* name;
+        vec3 direction;
+        bool fewerDraws;
+    };
+    const View views[] = {
+        {"along the track", glm::normalize(vec3(0.0f, -0.3f, -1.0f)), false},
+        {"back down the track", glm::normalize(vec3(0.0f, -0.3f, 1.0f)), true},
+        {"to the left", glm::normalize(vec3(-1.0f, -0.3f, 0.0f)), true},
+        {"to the right", glm::normalize(vec3(1.0f, -0.3f, 0.0f)), true},
+    };
+    for (const View& view : views) {
+        SCOPED_TRACE(view.name);
+        level->camera->direction = view.direction;
+        renderSettings.frustumCulling = false;
+        const std::vector<float> unculled = mainPassImage();
+        const uint32_t unculledDraws = level->mainPassDrawCount;
+        renderSettings.frustumCulling = true;
+        const std::vector<float> culled = mainPassImage();
+        const uint32_t culledDraws = level->mainPassDrawCount;
+
+        EXPECT_EQ(unculledDraws, level->objects.size() + 2);
+        if (view.fewerDraws) {
+            EXPECT_LT(culledDraws, unculledDraws / 2);
+        } else {
+            EXPECT_LE(culledDraws, unculledDraws);
+        }
+        ASSERT_EQ(culled.size(), unculled.size());
+        size_t differing = 0;
+        size_t lit = 0;
+        for (size_t i = 0; i < culled.size(); ++i) {
+            differing += culled[i] != unculled[i] ? 1 : 0;
+            lit += unculled[i] > 0.0f ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0u) << "culling changed the picture";
+        EXPECT_GT(lit, 0u) << "nothing was drawn";
+    }
+}
+
+}  // namespace
+}  // namespace quarn
