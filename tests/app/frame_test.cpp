@@ -1,0 +1,140 @@
+// Whole frames of the real frame loop on the generated level: the chain of passes each
+// combination of settings runs, without a single OpenGL error, and a lit picture.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/frame_loop.h"
+#include "app/frame_profiler.h"
+#include "app/render_settings.h"
+#include "app/shell.h"
+#include "tests/support/scene_fixture.h"
+
+namespace quarn {
+namespace {
+
+using test::SceneTest;
+using Pass = FramePass;
+
+// Lets the loop run a fixed number of frames, noting the passes of each and grabbing the
+// screen's back buffer as post-processing leaves it, before the swap.
+class FrameRecorder : public FrameProfiler {
+public:
+    explicit FrameRecorder(int frames) : framesLeft(frames) {}
+
+    void beginPass(FramePass pass) override { passes.back().push_back(pass); }
+    void endPass(FramePass pass) override {
+        if (pass == FramePass::PostProcess) {
+            screen.assign(static_cast<size_t>(renderSettings.windowWidth * renderSettings.windowHeight * 3), 0.0f);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            glReadBuffer(GL_BACK);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, static_cast<GLsizei>(renderSettings.windowWidth),
+                         static_cast<GLsizei>(renderSettings.windowHeight), GL_RGB, GL_FLOAT, screen.data());
+        }
+    }
+    bool framePresented() override {
+        --framesLeft;
+        if (framesLeft > 0) {
+            passes.emplace_back();
+        }
+        return framesLeft > 0;
+    }
+
+    int framesLeft = 0;
+    std::vector<std::vector<FramePass>> passes = {{}};
+    std::vector<float> screen;  // RGB, bottom row first, of the last frame
+};
+
+class FrameTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        savedSettings = renderSettings;
+        glfwSetWindowShouldClose(window, GLFW_FALSE);
+    }
+    void TearDown() override {
+        setFrameProfiler(nullptr);
+        glfwSetWindowShouldClose(window, GLFW_FALSE);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        renderSettings = savedSettings;
+        SceneTest::TearDown();
+    }
+
+    // Runs the real loop for the given number of frames.
+    void runFrames(FrameRecorder& recorder) {
+        setFrameProfiler(&recorder);
+        runFrameLoop();
+        setFrameProfiler(nullptr);
+    }
+
+    RenderSettings savedSettings;
+};
+
+// Where the overlay goes and whether bloom and post-processing run, by settings; every
+// frame of each raises no OpenGL error (the fixture fails the test on any).
+TEST_F(FrameTest, EachSettingRunsItsChainOfPassesWithoutErrors) {
+    struct Chain {
+        const char* name;
+        bool wireframe;
+        bool hdr;
+        bool bloom;
+        std::vector<FramePass> passes;
+    };
+    const Chain chains[] = {
+        {"defaults: HDR and bloom", false, true, true,
+         {Pass::Update, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Bloom, Pass::Overlay,
+          Pass::PostProcess, Pass::Present}},
+        {"HDR without bloom: the overlay twice", false, true, false,
+         {Pass::Update, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Overlay, Pass::Bloom, Pass::Overlay,
+          Pass::PostProcess, Pass::Present}},
+        {"no HDR: the blur still runs", false, false, true,
+         {Pass::Update, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Overlay, Pass::Bloom,
+          Pass::PostProcess, Pass::Present}},
+        {"wireframe: straight to the screen", true, true, true,
+         {Pass::Update, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Overlay, Pass::Present}},
+    };
+    for (const Chain& chain : chains) {
+        SCOPED_TRACE(chain.name);
+        renderSettings.wireframe = chain.wireframe;
+        renderSettings.hdr = chain.hdr;
+        renderSettings.bloom = chain.bloom;
+        // F3 switches the polygon mode along with the setting.
+        glPolygonMode(GL_FRONT_AND_BACK, chain.wireframe ? GL_LINE : GL_FILL);
+        FrameRecorder recorder(2);
+        runFrames(recorder);
+        ASSERT_EQ(recorder.passes.size(), 2u);
+        for (const std::vector<FramePass>& frame : recorder.passes) {
+            EXPECT_EQ(frame, chain.passes);
+        }
+        glfwSetWindowShouldClose(window, GLFW_FALSE);
+    }
+}
+
+// The default chain ends in a lit, varied picture on the screen, not a black or flat one.
+TEST_F(FrameTest, DefaultFrameShowsALitPicture) {
+    FrameRecorder recorder(2);
+    runFrames(recorder);
+    ASSERT_FALSE(recorder.screen.empty());
+    const size_t pixels = recorder.screen.size() / 3;
+    double sum = 0.0;
+    double sumOfSquares = 0.0;
+    for (size_t i = 0; i < pixels; ++i) {
+        const double luminance = 0.2126 * recorder.screen[3 * i] + 0.7152 * recorder.screen[3 * i + 1] +
+                                 0.0722 * recorder.screen[3 * i + 2];
+        sum += luminance;
+        sumOfSquares += luminance * luminance;
+    }
+    const double mean = sum / static_cast<double>(pixels);
+    const double deviation = std::sqrt(std::max(0.0, sumOfSquares / static_cast<double>(pixels) - mean * mean));
+    EXPECT_GT(mean, 0.2) << "the frame is dark";
+    EXPECT_LT(mean, 0.95) << "the frame is washed out";
+    EXPECT_GT(deviation, 0.05) << "the frame is nearly one flat colour";
+}
+
+}  // namespace
+}  // namespace quarn
