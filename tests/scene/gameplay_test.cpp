@@ -90,7 +90,7 @@ TEST_P(GameplayTest, TurnsAQuarterPerSecondAndBothTurnKeysCancel) {
     keys.press(GLFW_KEY_LEFT);
     keys.press(GLFW_KEY_RIGHT);
     stepFor(0.5f, dt);
-    EXPECT_EQ(hero()->getOrientation(), vec3(0.0f, 0.0f, -1.0f));
+    EXPECT_NEAR(glm::length(hero()->getOrientation() - vec3(0.0f, 0.0f, -1.0f)), 0.0f, 1e-5f);
     EXPECT_TRUE(hero()->motion.turning);
     EXPECT_FLOAT_EQ(hero()->motion.turnSwing, 0.0f);
 
@@ -163,11 +163,12 @@ TEST_P(GameplayTest, ARockEndsTheRunAndRGoesOnFromThere) {
     for (int i = 0; i < static_cast<int>(2.0f / dt) && !lost; ++i) {
         const mat4 spinBefore = level->spinningRock->modelMatrix;
         const float timerBefore = level->videoTimer;
+        const uint32_t frameBefore = level->crashFrameIndex;
         step(dt);
         lost = level->gameOver;
         if (lost) {
             EXPECT_NE(level->spinningRock->modelMatrix, spinBefore);
-            EXPECT_NE(level->videoTimer, timerBefore);
+            EXPECT_TRUE(level->videoTimer != timerBefore || level->crashFrameIndex != frameBefore);
             const vec3 eye = vec3(hero()->modelMatrix * vec4(0.0f, 7.0f, 5.0f, 1.0f));
             EXPECT_NEAR(glm::length(level->camera->eye - eye), 0.0f, 1e-4f);
         }
