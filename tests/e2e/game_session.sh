@@ -75,3 +75,37 @@ run_game_expecting_error() {
     [ "$status" -eq 1 ] || fail "arguments '$*': status $status, expected 1"
     grep -qxF -- "$expected" "$GAME_ERR" || fail "arguments '$*': no '$expected' on standard error"
 }
+
+# press_key <key>: one press and release sent to the game's window.
+press_key() {
+    xdotool key --window "$GAME_WID" "$1" || fail "could not send $1"
+}
+
+# region_value <image> <WxH+X+Y> <fx expression>: one number over a region, e.g.
+# "mean" (brightness 0..1), "mean.b-mean.r" (how blue), "standard_deviation".
+region_value() {
+    convert "$1" -crop "$2" +repage -format "%[fx:$3]" info:
+}
+
+# pixel_share <image> <WxH+X+Y> <fx condition>: the share (0..1) of the region's pixels
+# for which the condition on r, g, b holds, e.g. "g-b>0.15".
+pixel_share() {
+    convert "$1" -crop "$2" +repage -fx "($3) ? 1 : 0" -format "%[fx:mean]" info:
+}
+
+# pixels_differing <image> <image> [WxH+X+Y]: how many pixels differ by more than 10%,
+# over the whole picture or one region of it.
+pixels_differing() {
+    local region=${3:-}
+    if [ -n "$region" ]; then
+        compare -metric AE -fuzz 10% -extract "$region" "$1" "$2" null: 2>&1 || true
+    else
+        compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 || true
+    fi
+}
+
+# check <awk condition> <message>: fails the test unless the condition holds, e.g.
+# check "$a > 2 * $b" "a is not twice b".
+check() {
+    awk "BEGIN { exit !($1) }" || fail "$2 ($1)"
+}

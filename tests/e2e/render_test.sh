@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# What a player sees at 800 x 600: a lit frame with blue sky, bright snow and the
+# frame-rate line; the help lines (F1); the wireframe view (F3); and the hero walking
+# along the track while UP is held, with the game still running.
+source "$(dirname "$0")/game_session.sh"
+
+SHOTS=$(mktemp -d)
+trap 'status=$?; if [ $status -eq 0 ] && [ -z "${KEEP_SHOTS:-}" ]; then rm -rf "$SHOTS"; else echo "screenshots kept in $SHOTS" >&2; fi' EXIT
+
+# Regions of the 800 x 600 window, in image pixels from the top-left corner.
+WHOLE="800x600+0+0"
+SKY="120x12+340+0"        # top rows between the mountains, above the finish gate
+SNOW="200x60+300+535"     # the track in front of the hero, below his shadow
+FPS_LINE="500x45+60+20"   # "FPS: ..." and "Frametime: ..." around y = H - H / 10
+HELP_LINES="700x215+75+90" # the four help lines, y = 480 down to 300 for H = 600
+
+# A software rasterizer draws a few frames per second: give every change a few frames.
+FRAMES=1.5  # seconds
+
+start_game
+wait_for_line "Loading assets from files via assimp and setting up scene..."
+sleep 4
+screenshot "$SHOTS/default.png"
+
+# 1. A lit picture: neither dark nor washed out nor flat; blue sky over bright snow.
+mean=$(region_value "$SHOTS/default.png" "$WHOLE" mean)
+spread=$(region_value "$SHOTS/default.png" "$WHOLE" standard_deviation)
+check "$mean > 0.2 && $mean < 0.95" "the frame's mean brightness is $mean"
+check "$spread > 0.05" "the frame is nearly one flat colour"
+sky_blue=$(region_value "$SHOTS/default.png" "$SKY" "mean.b-mean.r")
+snow_blue=$(region_value "$SHOTS/default.png" "$SNOW" "mean.b-mean.r")
+snow_bright=$(region_value "$SHOTS/default.png" "$SNOW" mean)
+check "$sky_blue > 0.15" "the top rows are not sky blue"
+check "$snow_bright > 0.6" "the snow in front of the hero is not bright"
+check "$sky_blue > $snow_blue + 0.15" "sky and snow look alike"
+
+# The frame-rate line is on screen: F2 takes it away. The scene animates behind it (water,
+# spinning rock), so the text must change the region far more than two frames without it.
+press_key F2
+sleep "$FRAMES"
+screenshot "$SHOTS/no_fps.png"
+sleep "$FRAMES"
+screenshot "$SHOTS/no_fps_later.png"
+press_key F2
+text=$(pixels_differing "$SHOTS/default.png" "$SHOTS/no_fps.png" "$FPS_LINE")
+noise=$(pixels_differing "$SHOTS/no_fps.png" "$SHOTS/no_fps_later.png" "$FPS_LINE")
+check "$text > 800 && $text > 3 * $noise" "the FPS line is not visible ($text pixels against $noise)"
+
+# 2. F1: the green help lines appear where the help block goes, and nowhere before.
+press_key F1
+sleep "$FRAMES"
+screenshot "$SHOTS/help.png"
+press_key F1
+green="g-r>0.05 && g-b>0.15"
+help_green=$(pixel_share "$SHOTS/help.png" "$HELP_LINES" "$green")
+plain_green=$(pixel_share "$SHOTS/default.png" "$HELP_LINES" "$green")
+check "$help_green > 0.01 && $plain_green < 0.001" "no help lines ($help_green green with F1, $plain_green without)"
+
+# F3: lines on black, straight to the screen.
+press_key F3
+sleep "$FRAMES"
+screenshot "$SHOTS/wireframe.png"
+press_key F3
+changed=$(pixels_differing "$SHOTS/default.png" "$SHOTS/wireframe.png")
+wire_mean=$(region_value "$SHOTS/wireframe.png" "$WHOLE" mean)
+check "$changed > 240000" "the wireframe frame differs in only $changed pixels"
+check "$wire_mean < 0.5 * $mean" "the wireframe frame is not mostly black ($wire_mean)"
+
+# 3. Two seconds of UP take the hero about 20 m down the track, short of the first rock:
+# the view changes far more than it does while he stands.
+sleep "$FRAMES"
+screenshot "$SHOTS/start.png"
+sleep "$FRAMES"
+screenshot "$SHOTS/standing.png"
+hold_key Up 2
+sleep "$FRAMES"
+screenshot "$SHOTS/walked.png"
+moved=$(pixels_differing "$SHOTS/standing.png" "$SHOTS/walked.png")
+noise=$(pixels_differing "$SHOTS/start.png" "$SHOTS/standing.png")
+check "$moved > 48000 && $moved > 3 * $noise" "walking changed $moved pixels, standing $noise"
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game stopped while the hero walked"
+stop_game
+grep -qiE "error|fail" "$GAME_ERR" && fail "the game reported a problem"
+
+echo "PASS"
