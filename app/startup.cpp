@@ -47,6 +47,9 @@ void createWindow() {
         fatalAfterGlfw("ERROR;");
     }
     glfwSetKeyCallback(window, keyCallback);
+    // A key pressed and released between two polls still reads as pressed once, so a
+    // short tap of ESC or R is not lost when a frame is slow.
+    glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_TRUE);
     glfwMakeContextCurrent(window);
 }
 

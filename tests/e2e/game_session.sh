@@ -51,14 +51,20 @@ screenshot() {
     import -window "$GAME_WID" "$1" || fail "screenshot failed"
 }
 
-# stop_game: ESC, then the exit status must be 0.
+# stop_game: ESC, then the exit status must be 0. A frame can take seconds on a
+# software rasterizer (the first one compiles every program), so ESC is pressed again
+# until the game has gone, for up to a minute.
 stop_game() {
-    hold_key Escape 0.5
     local status=0
-    for _ in $(seq 1 300); do
+    for _ in $(seq 1 30); do
+        xdotool keydown --window "$GAME_WID" Escape 2>/dev/null
+        sleep 1
+        xdotool keyup --window "$GAME_WID" Escape 2>/dev/null
         kill -0 "$GAME_PID" 2>/dev/null || break
-        sleep 0.1
+        sleep 1
+        kill -0 "$GAME_PID" 2>/dev/null || break
     done
+    kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not stop on ESC"
     wait "$GAME_PID" || status=$?
     GAME_PID=""
     [ "$status" -eq 0 ] || fail "exit status $status after ESC"
