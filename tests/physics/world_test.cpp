@@ -37,6 +37,19 @@ TEST(WorldTest, BoxPushedOffTheTerrainRestsOnTheGroundPlane) {
     EXPECT_LT(glm::length(box->getLinearVelocity()), 0.05f);
 }
 
+// A software-rendered frame can take a third of a second; the crate at the finish must
+// still stay where it settled instead of hopping away over many such frames.
+TEST(WorldTest, RestingCrateStaysPutWhenFramesAreSlow) {
+    LevelWorld level;
+    level.addTerrain(GridMesh(40, [](float x, float y) { return 0.002f * std::sin(9.0f * x) * std::cos(7.0f * y); }));
+    RigidDynamic* crate = level.addBox(Vec3(-12.9f, 1.2f, -100.0f), 0.8f);
+    level.step(1.0f / 3.0f, 90);
+    const Transform pose = crate->getGlobalPose();
+    EXPECT_NEAR(pose.p.x, -12.9f, 0.1f);
+    EXPECT_NEAR(pose.p.z, -100.0f, 0.1f);
+    EXPECT_LT(glm::length(crate->getLinearVelocity()), 0.05f);
+}
+
 TEST(WorldTest, MaterialsCombineByAveraging) {
     // A bouncing box on a dead floor: multiplied, the restitution would be 0 and the box
     // would not leave the floor; averaged it is 0.5 and a 5 m drop bounces about 1.25 m.
