@@ -104,7 +104,9 @@ void main() {
     float alpha = textureTransparent == 1 ? texel.a : 1.0;
 
     vec3 n = shadedNormal();
-    vec3 toLight = normalize(-light.direction);
+    // A directional light (type 1) shines along its direction everywhere; any other kind
+    // shines from its position.
+    vec3 toLight = light.type == 1u ? normalize(-light.direction) : normalize(lightPosition - worldPosition);
     vec3 toEye = normalize(worldEye - worldPosition);
     vec3 halfway = normalize(toLight + toEye);
 

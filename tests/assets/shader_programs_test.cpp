@@ -47,7 +47,8 @@ TEST_F(ShaderProgramsTest, MainProgramOffersItsInputsAndUniforms) {
          {"model", "view", "projection", "lightSpaceMatrix", "worldEye", "shadowMappingEnabled",
           "normalMappingEnabled", "textureTransparent", "material.ambient", "material.diffuse",
           "material.specular", "material.shininess", "light.direction", "light.ambientColor",
-          "light.diffuseColor", "light.specularColor", "colorTextureSampler", "shadowMap", "normalMap"}) {
+          "light.diffuseColor", "light.specularColor", "light.type", "lightPosition", "colorTextureSampler",
+          "shadowMap", "normalMap"}) {
         EXPECT_GE(glGetUniformLocation(shader->program, uniform), 0) << uniform;
     }
 }
