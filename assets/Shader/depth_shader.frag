@@ -1,10 +1,5 @@
 #version 430 core
-// Shadow pass: depth only. The blended water lets the light through.
-
-uniform int textureTransparent;
+// Shadow pass: depth only.
 
 void main() {
-    if (textureTransparent == 1) {
-        discard;
-    }
 }

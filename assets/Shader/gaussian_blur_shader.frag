@@ -1,7 +1,8 @@
 #version 430 core
-// One direction of a separable Gaussian. Each side tap sits between two texels so the
-// linear filter blends them with the right weights: a 5-texel kernel from three
-// fetches, the centre one unfiltered. Ten alternating passes widen it into a soft glow.
+// One direction of a separable Gaussian: the binomial 1-4-6-4-1 kernel (sigma 1 texel)
+// over five texels. The source and the target have the same size, so every tap is an
+// exact texel: texelFetch skips the filtering unit, which on a software rasterizer costs
+// more than the fetch itself. Ten alternating passes widen the kernel into a soft glow.
 
 in vec2 texCoord;
 
@@ -10,16 +11,21 @@ uniform int horizontal;
 
 out vec4 fragColor;
 
-// Binomial 1-4-6-4-1 kernel: centre 6/16; each side pair (4+1)/16 at offset 1 + 1/5.
-const float kCentreWeight = 0.375;
-const float kSideWeight = 0.3125;
-const float kSideOffset = 1.2;
+const float kCentreWeight = 6.0 / 16.0;
+const float kNearWeight = 4.0 / 16.0;
+const float kFarWeight = 1.0 / 16.0;
 
 void main() {
-    vec2 texel = 1.0 / vec2(textureSize(image, 0));
-    vec2 step = horizontal == 1 ? vec2(texel.x * kSideOffset, 0.0) : vec2(0.0, texel.y * kSideOffset);
-    vec3 sum = texelFetch(image, ivec2(gl_FragCoord.xy), 0).rgb * kCentreWeight;
-    sum += texture(image, texCoord + step).rgb * kSideWeight;
-    sum += texture(image, texCoord - step).rgb * kSideWeight;
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 d = horizontal == 1 ? ivec2(1, 0) : ivec2(0, 1);
+    // Taps beyond the border repeat the edge texel, as clamp-to-edge sampling would.
+    ivec2 first = ivec2(0);
+    ivec2 last = textureSize(image, 0) - 1;
+    vec3 sum = texelFetch(image, p, 0).rgb * kCentreWeight;
+    sum += (texelFetch(image, clamp(p + d, first, last), 0).rgb + texelFetch(image, clamp(p - d, first, last), 0).rgb)
+         * kNearWeight;
+    sum += (texelFetch(image, clamp(p + 2 * d, first, last), 0).rgb
+          + texelFetch(image, clamp(p - 2 * d, first, last), 0).rgb)
+         * kFarWeight;
     fragColor = vec4(sum, 1.0);
 }

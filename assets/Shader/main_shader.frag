@@ -45,8 +45,8 @@ layout(location = 1) out vec4 brightColor;
 const vec3 kSkyAmbient = vec3(0.55, 0.65, 0.85);
 const vec3 kGroundAmbient = vec3(0.45, 0.45, 0.5);
 // Textures hold sRGB colours; lighting happens in linear space and the
-// post-processing pass applies the gamma.
-const float kGamma = 2.2;
+// post-processing pass applies the gamma. A gamma of 2 (a square here, a square root
+// there) is within a few percent of sRGB and far cheaper per pixel than pow().
 // Luminance above which light spills into the bloom.
 const float kBloomThreshold = 1.0;
 // The sun's share of a lit surface's brightness, and the sky's: together they keep
@@ -100,7 +100,7 @@ float sunVisibility(vec3 n, vec3 toLight) {
 
 void main() {
     vec4 texel = texture(colorTextureSampler, texCoord);
-    vec3 albedo = pow(texel.rgb, vec3(kGamma));
+    vec3 albedo = texel.rgb * texel.rgb;
     float alpha = textureTransparent == 1 ? texel.a : 1.0;
 
     vec3 n = shadedNormal();

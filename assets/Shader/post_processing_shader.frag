@@ -12,7 +12,6 @@ uniform int bloomEnabled;
 out vec4 fragColor;
 
 const float kExposure = 1.4;
-const float kGamma = 2.2;
 // Linear sky colours: pale at the horizon, deeper blue overhead.
 const vec3 kHorizonSky = vec3(0.62, 0.74, 0.90);
 const vec3 kZenithSky = vec3(0.16, 0.34, 0.72);
@@ -32,5 +31,6 @@ void main() {
     } else {
         colour = clamp(colour, 0.0, 1.0);
     }
-    fragColor = vec4(pow(colour, vec3(1.0 / kGamma)), 1.0);
+    // Gamma 2, matching the square the scene pass applied to its textures.
+    fragColor = vec4(sqrt(colour), 1.0);
 }
