@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <iostream>
 
 #include "gfx/shader.h"
@@ -70,6 +71,52 @@ const aiNode* findNode(const aiNode* node, const char* name) {
     return nullptr;
 }
 
+namespace {
+
+// Tangents for normal mapping, triangles only, and V flipped to match the image rows as
+// they are uploaded. Identical vertices are deliberately not joined.
+constexpr unsigned int kModelImportFlags = aiProcess_CalcTangentSpace | aiProcess_Triangulate | aiProcess_FlipUVs;
+
+}  // namespace
+
+struct ImportSession::Imports {
+    std::map<std::string, std::unique_ptr<Assimp::Importer>> byPath;
+};
+
+namespace {
+ImportSession* activeSession = nullptr;
+}  // namespace
+
+ImportSession::ImportSession() : imports(std::make_unique<Imports>()) {
+    activeSession = this;
+}
+
+ImportSession::~ImportSession() {
+    if (activeSession == this) {
+        activeSession = nullptr;
+    }
+}
+
+bool ImportSession::isActive() {
+    return activeSession != nullptr;
+}
+
+const aiScene* ImportSession::activeScene(const std::string& path, std::string& errorText) {
+    auto& byPath = activeSession->imports->byPath;
+    const auto found = byPath.find(path);
+    if (found != byPath.end()) {
+        return found->second->GetScene();
+    }
+    auto importer = std::make_unique<Assimp::Importer>();
+    const aiScene* scene = importer->ReadFile(path, kModelImportFlags);
+    if (scene == nullptr) {
+        errorText = importer->GetErrorString();
+        return nullptr;
+    }
+    byPath.emplace(path, std::move(importer));
+    return scene;
+}
+
 Model::Model(Shader* shader, const std::string& path, const char* nodeName, Texture* texture) {
     Assimp::Importer importer;
     // Only a readability probe: the importer is given the path either way and reports
@@ -81,12 +128,16 @@ Model::Model(Shader* shader, const std::string& path, const char* nodeName, Text
     }
     probe.close();
 
-    // Tangents for normal mapping, triangles only, and V flipped to match the image rows
-    // as they are uploaded. Identical vertices are deliberately not joined.
-    const aiScene* scene =
-        importer.ReadFile(path, aiProcess_CalcTangentSpace | aiProcess_Triangulate | aiProcess_FlipUVs);
+    std::string errorText;
+    const aiScene* scene = nullptr;
+    if (ImportSession::isActive()) {
+        scene = ImportSession::activeScene(path, errorText);
+    } else {
+        scene = importer.ReadFile(path, kModelImportFlags);
+        errorText = importer.GetErrorString();
+    }
     if (scene == nullptr) {
-        printLine("Unable to load model: %s\n", importer.GetErrorString());
+        printLine("Unable to load model: %s\n", errorText.c_str());
         return;
     }
     buildFromScene(shader, scene, nodeName, texture);

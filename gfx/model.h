@@ -82,6 +82,26 @@ private:
     void addMesh(Shader* shader, const aiScene* scene, unsigned int meshIndex, Texture* texture);
 };
 
+// While one exists, models imported from the same file share one parse of it instead of
+// each reading the file anew: the level builds about twenty-five models from one file
+// at start. The shared scenes are freed with the session. One session at a time.
+class ImportSession {
+public:
+    ImportSession();
+    ~ImportSession();
+    ImportSession(const ImportSession&) = delete;
+    ImportSession& operator=(const ImportSession&) = delete;
+
+    // The scene of path imported with the model flags: parsed on first use, null (and
+    // not kept) when the import fails; errorText then holds the importer's message.
+    static const aiScene* activeScene(const std::string& path, std::string& errorText);
+    static bool isActive();
+
+private:
+    struct Imports;
+    std::unique_ptr<Imports> imports;
+};
+
 // Depth-first, pre-order, exact byte-for-byte name match; null when nothing matches.
 const aiNode* findNode(const aiNode* node, const char* name);
 

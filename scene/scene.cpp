@@ -2,6 +2,8 @@
 
 #include <assimp/light.h>
 
+#include "gfx/model.h"
+
 #include <cstdio>
 #include <string>
 
@@ -55,6 +57,8 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
              physics::Cooking* cooking)
     : window(window), foundation(foundation), physics(physics), cooking(cooking) {
     glUseProgram(mainShader->program);
+    // Every object below comes from the one level file: parse it once.
+    ImportSession imports;
 
     // 1. The physics world comes first: the player's controller needs its manager.
     if (!createPhysicsWorld()) {

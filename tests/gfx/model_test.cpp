@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,29 @@ TEST_F(ModelTest, MissingFilePrintsThreeLinesAndGivesAnEmptyModel) {
     EXPECT_GT(output.size(), expectedStart.size() + 1);  // the importer says why
     EXPECT_TRUE(model.meshes.empty());
     EXPECT_EQ(model.transform, mat4(1.0f));
+}
+
+// Sharing one parse of the file changes nothing a model holds or prints.
+TEST_F(ModelTest, ImportSessionGivesTheSameModels) {
+    const char* const nodes[] = {"Deep3", "Group", "Deep3", "Empty"};
+    std::vector<std::unique_ptr<Model>> separate;
+    for (const char* node : nodes) {
+        separate.push_back(std::make_unique<Model>(shader.get(), kHierarchy, node, nullptr));
+    }
+    ImportSession session;
+    for (size_t i = 0; i < separate.size(); ++i) {
+        SCOPED_TRACE(nodes[i]);
+        const Model shared(shader.get(), kHierarchy, nodes[i], nullptr);
+        EXPECT_EQ(shared.transform, separate[i]->transform);
+        EXPECT_EQ(vertexCounts(shared), vertexCounts(*separate[i]));
+    }
+    // A failed import is not kept: it fails, with its message, every time.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        testing::internal::CaptureStdout();
+        const Model missing(shader.get(), "no/such/model.dae", "Boden", nullptr);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("Unable to load model: "), std::string::npos);
+        EXPECT_TRUE(missing.meshes.empty());
+    }
 }
 
 TEST_F(ModelTest, MissingAttributeIsReportedAndSkipped) {
