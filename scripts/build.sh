@@ -10,7 +10,8 @@ packages=(
     build-essential cmake pkg-config
     libglfw3-dev libglew-dev libassimp-dev libdevil-dev libfreetype-dev libglm-dev libbullet-dev
     libgtest-dev fonts-liberation2
-    xvfb xauth xdotool imagemagick x11-utils binutils
+    libgl1-mesa-dri libglx-mesa0
+    xvfb xauth xdotool imagemagick binutils
 )
 
 missing=()
