@@ -144,9 +144,13 @@ struct Wave {
     float amplitude;
     float phase;
 };
+// A few long swells and many short ripples: the ripples break up the tile's repeat,
+// which otherwise shows as a grid of bright spots across a lake.
 const Wave kWaves[] = {
-    {3, 1, 1, 0.30f, 0.3f}, {-2, 3, 1, 0.25f, 1.7f}, {1, -4, 2, 0.18f, 4.1f},
-    {5, 2, 2, 0.12f, 2.2f}, {-6, -3, 3, 0.08f, 5.3f}, {7, -5, 3, 0.06f, 0.9f},
+    {3, 1, 1, 0.22f, 0.3f},    {-2, 3, 1, 0.18f, 1.7f},   {1, -4, 2, 0.14f, 4.1f},
+    {5, 2, 2, 0.10f, 2.2f},    {-6, -3, 3, 0.08f, 5.3f},  {7, -5, 3, 0.07f, 0.9f},
+    {11, 4, 4, 0.05f, 3.3f},   {-9, 10, 4, 0.05f, 0.4f},  {13, -12, 5, 0.04f, 2.8f},
+    {-17, -6, 5, 0.035f, 5.9f}, {4, 19, 6, 0.03f, 1.1f},  {-23, 14, 6, 0.025f, 4.6f},
 };
 
 Image paintWaterFrame(int size, int frame) {
@@ -160,9 +164,10 @@ Image paintWaterFrame(int size, int frame) {
             for (const Wave& w : kWaves) {
                 hgt += w.amplitude * std::sin(kTau * (w.kx * u + w.ky * v + w.cycles * time) + w.phase);
             }
-            const float crest = saturate((hgt - 0.35f) * 3.0f);
-            const vec3 c = glm::mix(vec3(0.07f, 0.3f, 0.45f), vec3(0.3f, 0.62f, 0.72f), saturate(0.5f + hgt)) +
-                           vec3(0.5f) * crest;
+            // Only the sharpest crests catch a faint highlight.
+            const float crest = saturate((hgt - 0.42f) * 4.0f);
+            const vec3 c = glm::mix(vec3(0.07f, 0.3f, 0.45f), vec3(0.26f, 0.55f, 0.68f), saturate(0.5f + hgt)) +
+                           vec3(0.2f) * crest;
             img.at(x, y) = vec4(c, 0.58f + 0.12f * crest);
         }
     }
