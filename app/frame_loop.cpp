@@ -145,7 +145,11 @@ void runFrameLoop() {
             glUseProgram(depthShader->program);
             glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
             glClear(GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
             app::scene->renderDepth(depthShader.get());
+            glCullFace(GL_BACK);
+            glDisable(GL_CULL_FACE);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
 

@@ -47,6 +47,8 @@ const vec3 kGroundAmbient = vec3(0.45, 0.45, 0.5);
 // Textures hold sRGB colours; lighting happens in linear space and the
 // post-processing pass applies the gamma. A gamma of 2 (a square here, a square root
 // there) is within a few percent of sRGB and far cheaper per pixel than pow().
+// The shadow map's fixed resolution, in texels.
+const float kShadowMapSize = 4096.0;
 // Luminance above which light spills into the bloom.
 const float kBloomThreshold = 1.0;
 // The sun's share of a lit surface's brightness, and the sky's: together they keep
@@ -73,10 +75,9 @@ vec3 shadedNormal() {
     return normalize(mat3(t, b, n) * tangentNormal);
 }
 
-// 0 fully shadowed .. 1 fully lit. One gather fetches the 2x2 depth texels around the
-// sample; weighting their comparisons bilinearly gives the same soft edge as four
-// filtered taps for a quarter of the fetches.
-float sunVisibility(vec3 n, vec3 toLight) {
+// 0 fully shadowed .. 1 fully lit: a 3 x 3 tent-filtered percentage-closer test over
+// the 4 x 4 shadow texels around the sample, fetched in four gathers.
+float sunVisibility() {
     if (shadowMappingEnabled != 1) {
         return 1.0;
     }
@@ -84,18 +85,26 @@ float sunVisibility(vec3 n, vec3 toLight) {
     if (p.z > 1.0) {
         return 1.0;
     }
-    // Slope-scaled bias: grazing surfaces need more to avoid acne. Depth units here
-    // are 1/74 of a metre (the light box is 74 m deep).
-    float cosTheta = clamp(dot(n, toLight), 0.0, 1.0);
-    float bias = mix(0.0012, 0.00015, cosTheta);
-    vec2 size = vec2(textureSize(shadowMap, 0));
+    // A small constant bias on top of the normal offset, in depth units of 74 m: 2 cm.
+    float reference = p.z - 0.0003;
+    vec2 size = vec2(kShadowMapSize);
     vec2 texel = p.xy * size - 0.5;
-    vec2 f = fract(texel);
-    vec2 centre = (floor(texel) + 1.0) / size;
-    vec4 depths = textureGather(shadowMap, centre, 0);
-    vec4 lit = step(vec4(p.z - bias), depths);
-    // Gather order: (0,1), (1,1), (1,0), (0,0).
-    return mix(mix(lit.w, lit.z, f.x), mix(lit.x, lit.y, f.x), f.y);
+    vec2 base = floor(texel);
+    vec2 f = texel - base;
+    // Each gather reads the 2 x 2 texels around its coordinate, in the order
+    // (0,1), (1,1), (1,0), (0,0); these four cover columns and rows -1..2 around base.
+    vec4 a = step(vec4(reference), textureGather(shadowMap, (base + vec2(0.0, 0.0)) / size, 0));
+    vec4 b = step(vec4(reference), textureGather(shadowMap, (base + vec2(2.0, 0.0)) / size, 0));
+    vec4 c = step(vec4(reference), textureGather(shadowMap, (base + vec2(0.0, 2.0)) / size, 0));
+    vec4 d = step(vec4(reference), textureGather(shadowMap, (base + vec2(2.0, 2.0)) / size, 0));
+    // Tent weights of the four columns (and rows): 1 - f, 1, 1, f.
+    vec4 wx = vec4(1.0 - f.x, 1.0, 1.0, f.x);
+    vec4 wy = vec4(1.0 - f.y, 1.0, 1.0, f.y);
+    float row0 = dot(vec4(a.w, a.z, b.w, b.z), wx);
+    float row1 = dot(vec4(a.x, a.y, b.x, b.y), wx);
+    float row2 = dot(vec4(c.w, c.z, d.w, d.z), wx);
+    float row3 = dot(vec4(c.x, c.y, d.x, d.y), wx);
+    return dot(vec4(row0, row1, row2, row3), wy) / 9.0;
 }
 
 void main() {
@@ -118,7 +127,7 @@ void main() {
     float specularFactor = diffuseFactor > 0.0 ? pow(max(dot(n, halfway), 0.0), max(material.shininess, 1.0)) : 0.0;
     vec3 specular = light.specularColor * material.specular * specularFactor * 0.5;
 
-    vec3 colour = ambient + sunVisibility(n, toLight) * (diffuse + specular);
+    vec3 colour = ambient + sunVisibility() * (diffuse + specular);
     // Never exactly black: the post-processing pass paints the sky where nothing was drawn.
     colour = max(colour, vec3(1e-4));
 

@@ -17,7 +17,12 @@ out vec3 worldNormal;
 out vec3 worldTangent;
 out vec3 worldBitangent;
 out vec2 texCoord;
+// Where the shadow map is read for this point: a few centimetres off the surface along
+// its normal (a shadow texel is 5 cm), so that a surface does not shadow itself in
+// stripes.
 out vec4 lightSpacePosition;
+
+const float kShadowNormalOffset = 0.05;  // metres
 
 void main() {
     vec4 world = model * vec4(position, 1.0);
@@ -29,6 +34,6 @@ void main() {
     worldTangent = linear * tangentIN;
     worldBitangent = linear * bitangentIN;
     texCoord = uv;
-    lightSpacePosition = lightSpaceMatrix * world;
+    lightSpacePosition = lightSpaceMatrix * vec4(world.xyz + normalize(worldNormal) * kShadowNormalOffset, 1.0);
     gl_Position = projection * view * world;
 }
