@@ -1,6 +1,8 @@
 // The level as the Scene builds it from the generated files.
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include "app/keys.h"
 #include "app/shell.h"
 #include "gfx/model.h"
 #include "tests/support/scene_fixture.h"
@@ -70,6 +72,32 @@ TEST_F(SceneTest, SpinningRockHangsAtItsOffsetInRock1sFrame) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f);
     EXPECT_NEAR(actual.y, expected.y, 1e-4f);
     EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
+// F6, F7 and F9 flip the level's own feature flags.
+TEST_F(SceneTest, FunctionKeysFlipTheLevelsFeatureFlags) {
+    struct FlagKey {
+        int key;
+        bool scene::Scene::*flag;
+        const char* message;
+    };
+    const FlagKey keys[] = {
+        {GLFW_KEY_F6, &scene::Scene::normalMapping, "Normal Mapping enabled: "},
+        {GLFW_KEY_F7, &scene::Scene::shadowMapping, "Shadow Mapping (PCF) enabled: "},
+        {GLFW_KEY_F9, &scene::Scene::transparency, "Transparency enabled: "},
+    };
+    for (const FlagKey& k : keys) {
+        SCOPED_TRACE(k.message);
+        EXPECT_TRUE(level->*k.flag);
+        keyCallback(window, k.key, 0, GLFW_PRESS, 0);
+        EXPECT_FALSE(level->*k.flag);
+        EXPECT_EQ(statusMessage, std::string(k.message) + "0");
+        EXPECT_EQ(statusMessageTime, 3.0f);
+        keyCallback(window, k.key, 0, GLFW_RELEASE, 0);
+        keyCallback(window, k.key, 0, GLFW_PRESS, 0);
+        EXPECT_TRUE(level->*k.flag);
+        EXPECT_EQ(statusMessage, std::string(k.message) + "1");
+    }
 }
 
 }  // namespace
