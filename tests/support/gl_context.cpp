@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -33,15 +34,27 @@ GLFWwindow* sharedGlWindow(int width, int height) {
         return window;
     }
     tried = true;
-    if (glfwInit() == GLFW_FALSE) {
-        return nullptr;
+    glfwSetErrorCallback([](int code, const char* description) {
+        std::fprintf(stderr, "GLFW error 0x%x: %s\n", code, description);
+    });
+    // Many test processes share one X server; when it is busy a connection or a context
+    // can fail once, so a few attempts are made before the test is failed.
+    constexpr int kAttempts = 5;
+    for (int attempt = 0; attempt < kAttempts && window == nullptr; ++attempt) {
+        if (attempt > 0) {
+            glfwTerminate();
+            usleep(200 * 1000);
+        }
+        if (glfwInit() == GLFW_FALSE) {
+            continue;
+        }
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        window = glfwCreateWindow(width, height, "quarn test", nullptr, nullptr);
     }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    window = glfwCreateWindow(width, height, "quarn test", nullptr, nullptr);
     if (window == nullptr) {
         return nullptr;
     }
