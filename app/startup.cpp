@@ -71,29 +71,6 @@ void loadGlEntryPoints() {
     }
 }
 
-void buildShaders() {
-    printLine("Initializing shaders...");
-    struct ProgramSource {
-        std::unique_ptr<Shader>& slot;
-        const char* label;
-        const char* name;
-    };
-    const ProgramSource programs[] = {
-        {depthShader, "Depth shader...", "depth_shader"},
-        {mainShader, "Main shader...", "main_shader"},
-        {debugDepthShader, "Debug shader...", "debug_depth_shader"},
-        {textShader, "Text shader...", "text_shader"},
-        {lightSourceShader, "Light source shader...", "light_source_shader"},
-        {blurShader, "Blur shader...", "gaussian_blur_shader"},
-        {alternativeBlurShader, "Blur shader 2...", "alternative_blur_shader"},
-        {postProcessingShader, "Post processing shader...", "post_processing_shader"},
-    };
-    for (const ProgramSource& source : programs) {
-        printLine(source.label);
-        const std::string base = std::string("Shader/") + source.name;
-        source.slot = std::make_unique<Shader>(base + ".vert", base + ".frag");
-    }
-}
 
 // The physics engine's objects; the scene's world and actors go with them.
 physics::Engine physicsEngine;
@@ -123,6 +100,30 @@ void shutDown() {
 }
 
 }  // namespace
+
+void buildShaders() {
+    printLine("Initializing shaders...");
+    struct ProgramSource {
+        std::unique_ptr<Shader>& slot;
+        const char* label;
+        const char* name;
+    };
+    const ProgramSource programs[] = {
+        {depthShader, "Depth shader...", "depth_shader"},
+        {mainShader, "Main shader...", "main_shader"},
+        {debugDepthShader, "Debug shader...", "debug_depth_shader"},
+        {textShader, "Text shader...", "text_shader"},
+        {lightSourceShader, "Light source shader...", "light_source_shader"},
+        {blurShader, "Blur shader...", "gaussian_blur_shader"},
+        {alternativeBlurShader, "Blur shader 2...", "alternative_blur_shader"},
+        {postProcessingShader, "Post processing shader...", "post_processing_shader"},
+    };
+    for (const ProgramSource& source : programs) {
+        printLine(source.label);
+        const std::string base = std::string("Shader/") + source.name;
+        source.slot = std::make_unique<Shader>(base + ".vert", base + ".frag");
+    }
+}
 
 int runGame(int argc, const char* const* argv) {
     const CommandLineResult arguments = parseCommandLine(argc, argv);

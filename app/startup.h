@@ -7,4 +7,8 @@ namespace quarn {
 // Returns the process exit status; fatal start-up errors exit with status 1.
 int runGame(int argc, const char* const* argv);
 
+// Builds the eight shader programs into their slots, in order, with their console lines.
+// Any failure ends the process.
+void buildShaders();
+
 }  // namespace quarn

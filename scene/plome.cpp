@@ -2,6 +2,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <cmath>
 
 #include "physics/actor.h"
@@ -47,24 +49,10 @@ void setLimbMaterial(Geometry& limb) {
     material.shininess = 10.0f;
 }
 
-// The quaternion of a pure rotation matrix's upper 3x3.
+// The quaternion of a rotation matrix's upper 3x3.
 physics::Quat rotationOf(const mat4& m) {
-    const float trace = m[0][0] + m[1][1] + m[2][2];
-    physics::Quat q;
-    if (trace > 0.0f) {
-        const float s = std::sqrt(trace + 1.0f) * 2.0f;
-        q = physics::Quat((m[1][2] - m[2][1]) / s, (m[2][0] - m[0][2]) / s, (m[0][1] - m[1][0]) / s, 0.25f * s);
-    } else if (m[0][0] > m[1][1] && m[0][0] > m[2][2]) {
-        const float s = std::sqrt(1.0f + m[0][0] - m[1][1] - m[2][2]) * 2.0f;
-        q = physics::Quat(0.25f * s, (m[1][0] + m[0][1]) / s, (m[2][0] + m[0][2]) / s, (m[1][2] - m[2][1]) / s);
-    } else if (m[1][1] > m[2][2]) {
-        const float s = std::sqrt(1.0f + m[1][1] - m[0][0] - m[2][2]) * 2.0f;
-        q = physics::Quat((m[1][0] + m[0][1]) / s, 0.25f * s, (m[2][1] + m[1][2]) / s, (m[2][0] - m[0][2]) / s);
-    } else {
-        const float s = std::sqrt(1.0f + m[2][2] - m[0][0] - m[1][1]) * 2.0f;
-        q = physics::Quat((m[2][0] + m[0][2]) / s, (m[2][1] + m[1][2]) / s, 0.25f * s, (m[0][1] - m[1][0]) / s);
-    }
-    return q;
+    const glm::quat q = glm::quat_cast(glm::mat3(m));
+    return physics::Quat(q.x, q.y, q.z, q.w);
 }
 
 }  // namespace

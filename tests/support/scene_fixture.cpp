@@ -5,6 +5,7 @@
 
 #include "app/render_targets.h"
 #include "app/shell.h"
+#include "app/startup.h"
 #include "gfx/text_renderer.h"
 
 namespace quarn::test {
@@ -20,18 +21,7 @@ void buildShellOnce(GLFWwindow* testWindow) {
     }
     built = true;
     quarn::window = testWindow;
-    auto build = [](const char* name) {
-        const std::string base = std::string("Shader/") + name;
-        return std::make_unique<Shader>(base + ".vert", base + ".frag");
-    };
-    depthShader = build("depth_shader");
-    mainShader = build("main_shader");
-    debugDepthShader = build("debug_depth_shader");
-    textShader = build("text_shader");
-    lightSourceShader = build("light_source_shader");
-    blurShader = build("gaussian_blur_shader");
-    alternativeBlurShader = build("alternative_blur_shader");
-    postProcessingShader = build("post_processing_shader");
+    buildShaders();
     glEnable(GL_DEPTH_TEST);
     createRenderTargets();
     initTextRenderer();
