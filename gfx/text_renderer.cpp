@@ -159,6 +159,10 @@ void initTextRenderer(const std::string& fontPath) {
 void renderText(Shader* shader, const std::string& text, float x, float y, float scale, glm::vec3 color) {
     enableTextBlending();
     glUseProgram(shader->program);
+    // Glyphs are filled even in wireframe mode, where the scene is drawn as lines.
+    GLint polygonMode[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
     // Re-specified on every call, which leaves the HDR target's depth undefined for the
     // rest of the frame; nothing after the overlay reads it.
@@ -191,6 +195,7 @@ void renderText(Shader* shader, const std::string& text, float x, float y, float
 
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
+    glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode[0]));
     disableTextBlending();
 }
 

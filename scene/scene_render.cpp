@@ -1,6 +1,7 @@
 // The Scene's three render passes: depth from the sun, the lit scene from the camera,
 // and the unlit light markers.
 #include <GL/glew.h>
+#include <GLFW/glfw3.h>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -182,6 +183,11 @@ void Scene::renderLightSources(Shader* shader) {
     const mat4 projection = cameraProjection();
     glUniformMatrix4fv(location(shader, "view"), 1, GL_FALSE, glm::value_ptr(view));
     glUniformMatrix4fv(location(shader, "projection"), 1, GL_FALSE, glm::value_ptr(projection));
+    // The program paints the sky with the sun's marker; its clouds drift with the clock.
+    const GLint skyTime = location(shader, "skyTime");
+    if (skyTime != -1) {
+        glUniform1f(skyTime, static_cast<float>(glfwGetTime()));
+    }
     lights[0]->draw(shader);
     for (const std::unique_ptr<SceneObject>& arrow : arrows) {
         arrow->draw(shader);

@@ -3,17 +3,21 @@
 #include "tools/image.h"
 #include "tools/terrain.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace quarn::levelgen {
 
-// Shoulders at the sides of the upper body, hips under the belly; the game adds `correction`
-// to x when it reads the node, so the node sits that much further right.
+// Shoulders on the body's flanks, hips under the belly: the arms hang beside the body and
+// the legs below it, so both swing in plain sight of the chase camera. The game adds
+// `correction` to x when it reads the node, so the node sits that much further right.
 const LimbPivot kLimbPivots[4] = {
-    {"LeftHand", {0.92f, 0.0f, 0.2f}, 0.7f},
-    {"RightHand", {-0.92f, 0.0f, 0.2f}, 0.7f},
-    {"LeftLeg", {0.45f, 0.0f, -0.85f}, 1.25f},
-    {"RightLeg", {-0.45f, 0.0f, -0.85f}, -1.25f},
+    {"LeftHand", {0.84f, 0.0f, 0.25f}, 0.7f},
+    {"RightHand", {-0.84f, 0.0f, 0.25f}, 0.7f},
+    {"LeftLeg", {0.42f, 0.0f, -0.62f}, 1.25f},
+    {"RightLeg", {-0.42f, 0.0f, -0.62f}, -1.25f},
 };
 
 namespace {
@@ -100,7 +104,24 @@ void addTerrain(const LevelLayout& layout, ColladaWriter& writer) {
     writer.addNode(std::move(node));
 }
 
-// The hero, a round furry snow creature, in its body frame: x its left, -y its front, z up.
+// The hero, a furry snow creature, in its body frame: x its left, -y its front, z up. An egg
+// of a body from 0.8 m under the capsule's centre to its top, with ears, a face on the front,
+// arms beside it and legs under it; with its limbs it fills the 2 m x 2.6 m capsule.
+constexpr float kBodyBottom = -0.8f;  // metres, body frame
+constexpr float kBodyTop = 1.22f;
+constexpr float kBodyWidth = 0.8f;    // half width, x
+constexpr float kBodyDepth = 0.74f;   // half depth, y
+constexpr float kFurPerMetre = 1.2f;  // fur texture repeats per metre
+
+glm::vec3 bodySurface(const glm::vec3& d) {
+    const float centre = 0.5f * (kBodyTop + kBodyBottom);
+    const float half = 0.5f * (kBodyTop - kBodyBottom);
+    // A little more belly below the middle, and a soft tufted outline.
+    const float belly = d.z < 0.0f ? 1.0f + 0.07f * std::sin(-d.z * 3.14159265f) : 1.0f;
+    const float tuft = 1.0f + 0.025f * periodicNoise(d.x * 3.0f + 7.0f, d.y * 3.0f + d.z * 2.0f + 7.0f, 64, 5U);
+    return glm::vec3(d.x * kBodyWidth * belly, d.y * kBodyDepth * belly, centre + d.z * half) * tuft;
+}
+
 void addHero(const LevelLayout& layout, ColladaWriter& writer) {
     ColladaNode body;
     body.name = "PlomeBody";
@@ -109,33 +130,36 @@ void addHero(const LevelLayout& layout, ColladaWriter& writer) {
 
     MeshPart fur;
     fur.material = "fur";
-    // The capsule (radius 1, straight part 0.6) with a soft tuft texture on its outline and a
-    // little more belly at the bottom than at the top.
-    addBlob(fur, glm::vec3(0.0f), 14, 20, [](const glm::vec3& d) {
-        const float tuft = 0.03f * periodicNoise(d.x * 3.0f + 7.0f, d.y * 3.0f + d.z * 2.0f + 7.0f, 64, 5U);
-        const float r = (d.z > 0.0f ? 0.94f : 1.0f) + tuft;
-        return d * r + glm::vec3(0.0f, 0.0f, d.z >= 0.0f ? 0.3f : -0.3f);
-    }, glm::vec2(2.0f, 2.0f));
+    addCubeBlob(fur, glm::vec3(0.0f), 7, bodySurface, 0.85f, kFurPerMetre);
+    // Two pointed ears on top.
+    for (float side : {-1.0f, 1.0f}) {
+        addCubeBlob(fur, glm::vec3(side * 0.4f, 0.05f, 1.08f), 3, [side](const glm::vec3& d) {
+            const float point = d.z > 0.0f ? 1.0f - 0.45f * d.z * d.z : 1.0f;
+            return glm::vec3(d.x * 0.15f * point + side * 0.05f * std::max(d.z, 0.0f), d.y * 0.11f * point, d.z * 0.24f);
+        }, 0.15f, kFurPerMetre);
+    }
     fur.smoothNormals();
     body.parts.push_back(std::move(fur));
 
+    // The face: big eyes with dark pupils and a glint of white, a nose and pink cheeks.
     MeshPart whites;
     whites.material = "eyeWhite";
     MeshPart darks;
     darks.material = "eyeDark";
     for (float side : {-1.0f, 1.0f}) {
-        const glm::vec3 eye(side * 0.34f, -0.86f, 0.5f);
-        addBlob(whites, eye, 6, 10, [](const glm::vec3& d) { return d * glm::vec3(0.2f, 0.12f, 0.24f); });
-        addBlob(darks, eye + glm::vec3(side * -0.02f, -0.1f, -0.03f), 5, 8,
-                [](const glm::vec3& d) { return d * glm::vec3(0.1f, 0.06f, 0.12f); });
+        const glm::vec3 eye(side * 0.29f, -0.6f, 0.6f);
+        addBlob(whites, eye, 6, 10, [](const glm::vec3& d) { return d * glm::vec3(0.17f, 0.11f, 0.21f); });
+        addBlob(darks, eye + glm::vec3(side * -0.02f, -0.08f, -0.03f), 5, 8,
+                [](const glm::vec3& d) { return d * glm::vec3(0.1f, 0.06f, 0.13f); });
+        addBlob(whites, eye + glm::vec3(side * -0.05f, -0.14f, 0.04f), 3, 6,
+                [](const glm::vec3& d) { return d * 0.03f; });
     }
-    // Nose.
-    addBlob(darks, glm::vec3(0.0f, -0.99f, 0.22f), 5, 8, [](const glm::vec3& d) { return d * glm::vec3(0.1f, 0.07f, 0.07f); });
+    addBlob(darks, glm::vec3(0.0f, -0.72f, 0.36f), 5, 8, [](const glm::vec3& d) { return d * glm::vec3(0.09f, 0.06f, 0.06f); });
     MeshPart cheeks;
     cheeks.material = "cheek";
     for (float side : {-1.0f, 1.0f}) {
-        addBlob(cheeks, glm::vec3(side * 0.55f, -0.8f, 0.12f), 4, 8,
-                [](const glm::vec3& d) { return d * glm::vec3(0.14f, 0.05f, 0.08f); });
+        addBlob(cheeks, glm::vec3(side * 0.46f, -0.56f, 0.3f), 4, 8,
+                [](const glm::vec3& d) { return d * glm::vec3(0.13f, 0.05f, 0.08f); });
     }
     for (MeshPart* p : {&whites, &darks, &cheeks}) {
         setAllUvs(*p, glm::vec2(0.5f));
@@ -153,16 +177,18 @@ void addHero(const LevelLayout& layout, ColladaWriter& writer) {
         part.material = "fur";
         const bool arm = limb.node[std::string(limb.node).size() - 1] == 'd';
         if (arm) {
-            // Hangs from the shoulder, a little outwards.
-            const float out = limb.pivot.x > 0.0f ? 0.12f : -0.12f;
-            addBlob(part, glm::vec3(out, 0.0f, -0.42f), 8, 10,
-                    [](const glm::vec3& d) { return d * glm::vec3(0.24f, 0.24f, 0.52f); });
+            // From the shoulder down the flank to a round paw at the belly, just outside the body.
+            const float out = limb.pivot.x > 0.0f ? 0.04f : -0.04f;
+            addCubeBlob(part, glm::vec3(out, 0.0f, -0.36f), 3,
+                        [](const glm::vec3& d) { return d * glm::vec3(0.17f, 0.17f, 0.42f); }, 0.25f, kFurPerMetre);
+            addCubeBlob(part, glm::vec3(out * 1.5f, -0.04f, -0.72f), 2,
+                        [](const glm::vec3& d) { return d * 0.13f; }, 0.13f, kFurPerMetre);
         } else {
-            // Stumpy leg with a broad foot whose sole is at the capsule's bottom (1.35 below centre).
-            addBlob(part, glm::vec3(0.0f, 0.0f, -0.2f), 8, 10,
-                    [](const glm::vec3& d) { return d * glm::vec3(0.3f, 0.3f, 0.3f); });
-            addBlob(part, glm::vec3(0.0f, -0.15f, -0.38f), 6, 10,
-                    [](const glm::vec3& d) { return d * glm::vec3(0.3f, 0.42f, 0.12f); });
+            // A sturdy leg with a broad foot whose sole is at the capsule's bottom (1.35 below centre).
+            addCubeBlob(part, glm::vec3(0.0f, 0.0f, -0.32f), 3,
+                        [](const glm::vec3& d) { return d * glm::vec3(0.21f, 0.21f, 0.36f); }, 0.26f, kFurPerMetre);
+            addCubeBlob(part, glm::vec3(0.0f, -0.12f, -0.62f), 2,
+                        [](const glm::vec3& d) { return d * glm::vec3(0.24f, 0.34f, 0.1f); }, 0.2f, kFurPerMetre);
         }
         part.smoothNormals();
         node.parts.push_back(std::move(part));
@@ -170,21 +196,44 @@ void addHero(const LevelLayout& layout, ColladaWriter& writer) {
     }
 }
 
+// A boulder: the intersection of a dozen planes at random tilts and distances (a chipped
+// block), with a flat underside and a little surface noise, all inside the 0.7 m collider
+// but for a couple of centimetres. Each rock draws its own planes.
 void addRocks(const LevelLayout& layout, ColladaWriter& writer) {
+    constexpr int kPlanes = 14;
+    constexpr float kOuter = 0.72f;  // metres: at most 2 cm outside the collider
     for (size_t i = 0; i < layout.rocks.size(); ++i) {
         ColladaNode node;
         node.name = "Rock" + std::to_string(i + 1);
         node.matrix = translation(layout.rocks[i]);
         MeshPart part;
         part.material = "rock";
-        const float seed = static_cast<float>(i) * 3.7f;
-        // Lumpy boulder between 0.56 and 0.7 m from its centre: its collider is a 0.7 m sphere.
-        addBlob(part, glm::vec3(0.0f), 8, 12, [seed](const glm::vec3& d) {
-            const float n = periodicNoise(d.x * 1.7f + seed, d.y * 1.7f + d.z * 1.3f + seed, 64, 17U) +
-                            0.4f * periodicNoise(d.x * 4.1f + seed, d.z * 4.1f - d.y * 2.0f, 64, 19U);
-            const float r = glm::clamp(0.64f + 0.05f * n, 0.56f, 0.7f);
-            return d * r;
-        }, glm::vec2(2.0f, 1.0f));
+        const uint32_t seed = 900U + static_cast<uint32_t>(i) * 31U;
+        std::vector<glm::vec4> planes;  // outward normal, distance
+        for (int k = 0; k < kPlanes; ++k) {
+            const float z = 2.0f * hashUnit(static_cast<uint32_t>(k), 1U, seed) - 1.0f;
+            const float a = 6.2831853f * hashUnit(static_cast<uint32_t>(k), 2U, seed);
+            const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+            const glm::vec3 n(r * std::cos(a), r * std::sin(a), z);
+            planes.emplace_back(n, 0.52f + 0.14f * hashUnit(static_cast<uint32_t>(k), 3U, seed));
+        }
+        // Settled on the snow: a flat face below, a squat or a tall stone by turns.
+        planes.emplace_back(glm::vec3(0.0f, -1.0f, 0.0f), 0.42f + 0.12f * hashUnit(0U, 4U, seed));
+        const float squat = 0.85f + 0.15f * hashUnit(0U, 5U, seed);
+        addCubeBlob(part, glm::vec3(0.0f), 4, [&planes, squat, i](const glm::vec3& d) {
+            float r = kOuter;
+            for (const glm::vec4& p : planes) {
+                const float facing = glm::dot(d, glm::vec3(p));
+                if (facing > 1e-3f) {
+                    r = std::min(r, p.w / facing);
+                }
+            }
+            const float grain = 1.0f + 0.03f * periodicNoise(d.x * 4.0f + static_cast<float>(i), d.y * 4.0f + d.z * 3.0f, 64, 17U);
+            glm::vec3 q = d * r * grain;
+            q.y *= squat;
+            const float len = glm::length(q);
+            return len > kOuter ? q * (kOuter / len) : q;
+        }, 0.6f, 1.0f);
         part.smoothNormals();
         node.parts.push_back(std::move(part));
         writer.addNode(std::move(node));
@@ -221,24 +270,48 @@ void addWater(const LevelLayout& layout, ColladaWriter& writer) {
     node.matrix = translation(glm::vec3(layout.terrainOrigin.x, layout.waterLevel, layout.terrainOrigin.z));
     MeshPart part;
     part.material = "water";
-    // A 300 m square in 6 x 6 tiles; the water texture repeats every 10 m.
-    const int tiles = 6;
+    // A 300 m square in 10 m cells; the water texture repeats every 10 m. Cells wholly under
+    // the land are left out. Each vertex's normal is stretched to 1 + depth / 4 m, with the
+    // lake's depth under it: the lit program tints the water by that length (and
+    // renormalises the normal for lighting).
+    const int cells = 30;
     const float half = 150.0f;
-    for (int j = 0; j <= tiles; ++j) {
-        for (int i = 0; i <= tiles; ++i) {
-            const float x = -half + 2.0f * half * static_cast<float>(i) / tiles;
-            const float z = -half + 2.0f * half * static_cast<float>(j) / tiles;
-            part.addVertex(glm::vec3(x, 0.0f, z), glm::vec3(0, 1, 0), glm::vec2(x / 10.0f, -z / 10.0f));
+    const float step = 2.0f * half / static_cast<float>(cells);
+    const float depthUnit = 4.0f;  // metres per unit of extra length
+    auto ground = [&](float x, float z) {
+        return terrainHeight(layout, layout.terrainOrigin.x + x, layout.terrainOrigin.z + z) - layout.waterLevel;
+    };
+    std::vector<int32_t> vertexAt(static_cast<size_t>((cells + 1) * (cells + 1)), -1);
+    auto vertex = [&](int i, int j) {
+        int32_t& index = vertexAt[static_cast<size_t>(j * (cells + 1) + i)];
+        if (index < 0) {
+            const float x = -half + step * static_cast<float>(i);
+            const float z = -half + step * static_cast<float>(j);
+            const float depth = glm::clamp(-ground(x, z), 0.0f, 8.0f);
+            index = static_cast<int32_t>(part.addVertex(glm::vec3(x, 0.0f, z),
+                                                        glm::vec3(0.0f, 1.0f + depth / depthUnit, 0.0f),
+                                                        glm::vec2(x / 10.0f, -z / 10.0f)));
         }
-    }
-    for (int j = 0; j < tiles; ++j) {
-        for (int i = 0; i < tiles; ++i) {
-            const uint32_t a = static_cast<uint32_t>(j * (tiles + 1) + i);
-            const uint32_t b = a + 1;
-            const uint32_t c = a + tiles + 1;
+        return static_cast<uint32_t>(index);
+    };
+    for (int j = 0; j < cells; ++j) {
+        for (int i = 0; i < cells; ++i) {
+            const float x = -half + step * static_cast<float>(i);
+            const float z = -half + step * static_cast<float>(j);
+            float lowest = ground(x + 0.5f * step, z + 0.5f * step);
+            for (int k = 0; k < 4; ++k) {
+                lowest = std::min(lowest, ground(x + step * static_cast<float>(k & 1), z + step * static_cast<float>(k >> 1)));
+            }
+            if (lowest > 0.5f) {
+                continue;
+            }
+            const uint32_t a = vertex(i, j);
+            const uint32_t b = vertex(i + 1, j);
+            const uint32_t c = vertex(i, j + 1);
+            const uint32_t d = vertex(i + 1, j + 1);
             // Counter-clockwise from above: x then -z.
             part.addTriangle(a, c, b);
-            part.addTriangle(b, c, c + 1);
+            part.addTriangle(b, c, d);
         }
     }
     node.parts.push_back(std::move(part));

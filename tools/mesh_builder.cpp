@@ -106,6 +106,45 @@ void addBlob(MeshPart& part, const glm::vec3& centre, int rings, int segments,
     }
 }
 
+void addCubeBlob(MeshPart& part, const glm::vec3& centre, int cellsPerFace,
+                 const std::function<glm::vec3(const glm::vec3&)>& surfacePoint, float meanRadius,
+                 float texturesPerMetre) {
+    // Each face: outward axis and the two in-face axes (u, v, counter-clockwise seen from outside).
+    const glm::vec3 faces[6][3] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+        {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}},
+    };
+    const float quarter = 0.25f * kPi;
+    for (int f = 0; f < 6; ++f) {
+        const glm::vec3 n = faces[f][0];
+        const glm::vec3 u = faces[f][1];
+        const glm::vec3 v = faces[f][2];
+        const uint32_t first = static_cast<uint32_t>(part.positions.size());
+        for (int j = 0; j <= cellsPerFace; ++j) {
+            for (int i = 0; i <= cellsPerFace; ++i) {
+                // Equal angles, not equal steps on the cube, keep the cells alike in size.
+                const float a = quarter * (2.0f * static_cast<float>(i) / static_cast<float>(cellsPerFace) - 1.0f);
+                const float b = quarter * (2.0f * static_cast<float>(j) / static_cast<float>(cellsPerFace) - 1.0f);
+                const glm::vec3 dir = glm::normalize(n + std::tan(a) * u + std::tan(b) * v);
+                // Arc length on the mean sphere, and a different offset per face so that the
+                // faces do not repeat one another.
+                const glm::vec2 uv = glm::vec2(a, b) * (meanRadius * texturesPerMetre) +
+                                     glm::vec2(0.37f, 0.61f) * static_cast<float>(f);
+                part.addVertex(centre + surfacePoint(dir), dir, uv);
+            }
+        }
+        const uint32_t stride = static_cast<uint32_t>(cellsPerFace + 1);
+        for (int j = 0; j < cellsPerFace; ++j) {
+            for (int i = 0; i < cellsPerFace; ++i) {
+                const uint32_t a = first + static_cast<uint32_t>(j) * stride + static_cast<uint32_t>(i);
+                part.addTriangle(a, a + 1, a + stride + 1);
+                part.addTriangle(a, a + stride + 1, a + stride);
+            }
+        }
+    }
+}
+
 void addCapsule(MeshPart& part, const glm::vec3& centre, float radius, float cylinder, int rings, int segments) {
     addBlob(part, centre, rings, segments, [&](const glm::vec3& d) {
         return d * radius + glm::vec3(0.0f, 0.0f, d.z >= 0.0f ? 0.5f * cylinder : -0.5f * cylinder);

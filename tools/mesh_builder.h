@@ -34,6 +34,12 @@ void addBox(MeshPart& part, const glm::vec3& centre, const glm::vec3& halfExtent
 // for each unit direction (z is the pole axis). UVs wrap once around and once pole to pole.
 void addBlob(MeshPart& part, const glm::vec3& centre, int rings, int segments,
              const std::function<glm::vec3(const glm::vec3&)>& surfacePoint, glm::vec2 uvScale = glm::vec2(1.0f));
+// The same kind of closed surface, built on the six faces of a cube instead of rings round a
+// pole: no pinched poles, and every face maps the texture flat at about `texturesPerMetre`
+// repeats per metre of a sphere of radius `meanRadius`, so nothing is stretched.
+void addCubeBlob(MeshPart& part, const glm::vec3& centre, int cellsPerFace,
+                 const std::function<glm::vec3(const glm::vec3&)>& surfacePoint, float meanRadius,
+                 float texturesPerMetre);
 // Capsule along z: sphere radius r, straight part of length cylinder, centred on `centre`.
 void addCapsule(MeshPart& part, const glm::vec3& centre, float radius, float cylinder, int rings, int segments);
 // Ring around `axis` through `centre`.

@@ -30,7 +30,7 @@ int cellLevel(const LevelLayout& layout, float cx, float cz, float cellSize) {
     if (d < 10.0f) {
         return 4;
     }
-    if (d < 26.0f) {
+    if (d < 22.0f) {
         return 2;
     }
     return 1;
@@ -52,10 +52,14 @@ float terrainHeight(const LevelLayout& layout, float x, float z) {
     }
     // Lake floor some 3-5 m under the water, gently rolling.
     const float floor = -8.5f + 1.2f * periodicNoise(x / 23.0f, z / 23.0f, 64, 11U);
-    // Mountains from about 30 m off the track, higher towards the edge of the square.
+    // Mountains from about 30 m off the track, higher towards the edge of the square: sharp
+    // ridges of two sizes, gullies between them, and rougher ground high up.
     const float ridged = 1.0f - std::fabs(periodicNoise(x / 41.0f, z / 41.0f, 64, 23U));
+    const float spurs = 1.0f - std::fabs(periodicNoise(x / 17.0f + 3.0f, z / 17.0f, 64, 31U));
     const float detail = periodicNoise(x / 13.0f, z / 13.0f, 64, 29U);
-    float mountain = smoothstep(28.0f, 75.0f, q.distance) * (14.0f + 30.0f * ridged * ridged + 4.0f * detail);
+    const float rise = smoothstep(28.0f, 75.0f, q.distance);
+    float mountain = rise * (14.0f + 34.0f * ridged * ridged * ridged + 4.0f * detail +
+                             9.0f * rise * spurs * spurs * ridged);
     const float fromEdge = layout.terrainHalfSize -
                            std::max(std::fabs(x - layout.terrainOrigin.x), std::fabs(z - layout.terrainOrigin.z));
     mountain += smoothstep(35.0f, 0.0f, fromEdge) * 18.0f;

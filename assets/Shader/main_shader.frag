@@ -1,7 +1,8 @@
 #version 430 core
 // Lit scene pass: Blinn-Phong under one directional sun with a sky/snow hemisphere
-// ambient, shadow-map PCF and tangent-space normal mapping. Writes the HDR colour and,
-// on the second output, the part bright enough to bloom.
+// ambient, shadow-map PCF and tangent-space normal mapping; bare rock on the steep high
+// slopes, aerial haze with distance, and the blended water's own look. Writes the HDR
+// colour and, on the second output, the part bright enough to bloom.
 
 struct Material {
     vec3 ambient;
@@ -56,6 +57,24 @@ const float kBloomThreshold = 1.0;
 const float kSunStrength = 0.8;
 const float kAmbientStrength = 0.45;
 
+// The sky's colours (as the light-source program paints them): the haze fades distant
+// things towards the horizon's, and the water mirrors both.
+const vec3 kHorizonSky = vec3(0.62, 0.72, 0.86);
+const vec3 kZenithSky = vec3(0.12, 0.27, 0.62);
+const vec3 kSunColour = vec3(1.0, 0.94, 0.82);
+// Haze: the share of the horizon's colour grows as 1 - exp(-distance * density): a quarter
+// at 90 m, near half at the far plane (200 m), where the mountains meet the sky.
+const float kHazeDensity = 0.0032;  // per metre
+// Snow cannot lie on slopes steeper than about 50 degrees; high up, those faces show rock.
+const vec3 kRockColour = vec3(0.16, 0.15, 0.15);  // linear
+const float kRockFromHeight = 9.0;                // metres: above the arch and the ring
+// Water: the generator stretches the water's normals to 1 + depth / kWaterDepthUnit, so
+// the lake's depth under each point arrives with the normal.
+const float kWaterDepthUnit = 4.0;  // metres
+const vec3 kShallowWater = vec3(0.10, 0.32, 0.34);
+const vec3 kDeepWater = vec3(0.010, 0.045, 0.10);
+// How strongly the animated frames' brightness tilts the water's normal.
+const float kRippleStrength = 0.9;
 vec3 shadedNormal() {
     vec3 n = normalize(worldNormal);
     if (normalMappingEnabled != 1) {
@@ -85,8 +104,10 @@ float sunVisibility() {
     if (p.z > 1.0) {
         return 1.0;
     }
-    // A small constant bias on top of the normal offset, in depth units of 74 m: 2 cm.
-    float reference = p.z - 0.0003;
+    // A small constant bias on top of the normal offset, in depth units of 74 m: 7 mm.
+    // The shadow pass draws back faces, so lit faces are far from their own depth and need
+    // no more; more would lift a standing hero's shadow off his feet.
+    float reference = p.z - 0.0001;
     vec2 size = vec2(kShadowMapSize);
     vec2 texel = p.xy * size - 0.5;
     vec2 base = floor(texel);
@@ -107,6 +128,51 @@ float sunVisibility() {
     return dot(vec4(row0, row1, row2, row3), wy) / 9.0;
 }
 
+vec3 skyColour(vec3 dir) {
+    float up = max(dir.y, 0.0);
+    vec3 colour = mix(kHorizonSky, kZenithSky, sqrt(up) * (1.2 - 0.2 * up));
+    vec3 toSun = light.type == 1u ? normalize(-light.direction) : vec3(0.0, 1.0, 0.0);
+    float halo = max(dot(dir, toSun), 0.0);
+    halo *= halo;
+    halo *= halo;
+    return colour + kSunColour * 0.25 * halo;
+}
+
+// The water's surface: ripples from the animated frame's brightness (the frames are
+// height fields), a tint that deepens with depth, the sky mirrored at grazing angles and
+// the sun's glint. Returns the colour to blend in; `alpha` how much of the lake floor it
+// hides.
+vec3 waterSurface(vec3 texel, vec3 toLight, vec3 toEye, float lit, out float alpha) {
+    vec3 n = normalize(worldNormal);
+    float depth = max(length(worldNormal) - 1.0, 0.0) * kWaterDepthUnit;
+    // Bump from screen-space rates of change: no extra texture reads.
+    float height = dot(texel, vec3(0.333));
+    vec3 dpdx = dFdx(worldPosition);
+    vec3 dpdy = dFdy(worldPosition);
+    vec3 r1 = cross(dpdy, n);
+    vec3 r2 = cross(n, dpdx);
+    float det = dot(dpdx, r1);
+    vec3 gradient = sign(det) * (dFdx(height) * r1 + dFdy(height) * r2);
+    n = normalize(abs(det) * n - kRippleStrength * gradient);
+    if (dot(n, toEye) < 0.05) {
+        n = normalize(n + toEye * (0.05 - dot(n, toEye)));
+    }
+
+    float deep = 1.0 - exp(-depth * 0.45);
+    vec3 body = mix(kShallowWater, kDeepWater, deep) * (0.55 + 0.45 * lit) * light.diffuseColor;
+    body *= 0.8 + 0.4 * height;
+    float cosine = max(dot(n, toEye), 0.0);
+    float fresnel = 0.02 + 0.98 * pow(1.0 - cosine, 5.0);
+    vec3 mirrored = reflect(-toEye, n);
+    vec3 reflection = skyColour(mirrored);
+    float glint = pow(max(dot(mirrored, toLight), 0.0), 400.0) * lit;
+    // The floor shows through in the shallows; the deep lake is opaque.
+    float cover = mix(0.3, 0.94, deep);
+    alpha = 1.0 - (1.0 - fresnel) * (1.0 - cover);
+    vec3 colour = ((1.0 - fresnel) * cover * body + fresnel * reflection) / max(alpha, 1e-3);
+    return colour + min(glint * 6.0, 2.5) * light.specularColor;
+}
+
 void main() {
     vec4 texel = texture(colorTextureSampler, texCoord);
     vec3 albedo = texel.rgb * texel.rgb;
@@ -116,20 +182,34 @@ void main() {
     // A directional light (type 1) shines along its direction everywhere; any other kind
     // shines from its position.
     vec3 toLight = light.type == 1u ? normalize(-light.direction) : normalize(lightPosition - worldPosition);
-    vec3 toEye = normalize(worldEye - worldPosition);
-    vec3 halfway = normalize(toLight + toEye);
+    vec3 eyeOffset = worldEye - worldPosition;
+    float distance = length(eyeOffset);
+    vec3 toEye = eyeOffset / max(distance, 1e-4);
+    float visibility = sunVisibility();
 
-    float hemisphere = n.y * 0.5 + 0.5;
-    vec3 ambient = kAmbientStrength * light.ambientColor * mix(kGroundAmbient, kSkyAmbient, hemisphere) * albedo
-                 + material.ambient * albedo;
-    float diffuseFactor = max(dot(n, toLight), 0.0);
-    vec3 diffuse = kSunStrength * light.diffuseColor * material.diffuse * albedo * diffuseFactor;
-    float specularFactor = diffuseFactor > 0.0 ? pow(max(dot(n, halfway), 0.0), max(material.shininess, 1.0)) : 0.0;
-    vec3 specular = light.specularColor * material.specular * specularFactor * 0.5;
+    vec3 colour;
+    if (textureTransparent == 1) {
+        colour = waterSurface(texel.rgb, toLight, toEye, visibility, alpha);
+    } else {
+        // Bare rock where the snow slides off: steep faces high on the mountains.
+        float rock = smoothstep(0.62, 0.48, n.y) * smoothstep(kRockFromHeight, kRockFromHeight + 5.0, worldPosition.y);
+        albedo = mix(albedo, kRockColour * (0.7 + 0.6 * albedo), rock);
 
-    vec3 colour = ambient + sunVisibility() * (diffuse + specular);
-    // Never exactly black: the post-processing pass paints the sky where nothing was drawn.
-    colour = max(colour, vec3(1e-4));
+        vec3 halfway = normalize(toLight + toEye);
+        float hemisphere = n.y * 0.5 + 0.5;
+        vec3 ambient = kAmbientStrength * light.ambientColor * mix(kGroundAmbient, kSkyAmbient, hemisphere) * albedo
+                     + material.ambient * albedo;
+        float diffuseFactor = max(dot(n, toLight), 0.0);
+        vec3 diffuse = kSunStrength * light.diffuseColor * material.diffuse * albedo * diffuseFactor;
+        float specularFactor = diffuseFactor > 0.0 ? pow(max(dot(n, halfway), 0.0), max(material.shininess, 1.0)) : 0.0;
+        vec3 specular = light.specularColor * material.specular * specularFactor * 0.5;
+        colour = ambient + visibility * (diffuse + specular);
+    }
+
+    // Aerial haze, a little brighter towards the sun.
+    float haze = 1.0 - exp(-distance * kHazeDensity);
+    vec3 hazeColour = kHorizonSky + kSunColour * 0.12 * max(dot(-toEye, toLight), 0.0);
+    colour = mix(colour, hazeColour, haze);
 
     fragColor = vec4(colour, alpha);
     // Only what exceeds full white blooms, so sunlit snow glows faintly and the light

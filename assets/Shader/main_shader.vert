@@ -17,12 +17,12 @@ out vec3 worldNormal;
 out vec3 worldTangent;
 out vec3 worldBitangent;
 out vec2 texCoord;
-// Where the shadow map is read for this point: a few centimetres off the surface along
-// its normal (a shadow texel is 5 cm), so that a surface does not shadow itself in
-// stripes.
+// Where the shadow map is read for this point: a little off the surface along its normal
+// (a shadow texel is 5 cm), so that a surface does not shadow itself in stripes; no more,
+// or the shadow of feet standing on the snow would start a hand's width from them.
 out vec4 lightSpacePosition;
 
-const float kShadowNormalOffset = 0.05;  // metres
+const float kShadowNormalOffset = 0.025;  // metres
 
 void main() {
     vec4 world = model * vec4(position, 1.0);

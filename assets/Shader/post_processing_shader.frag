@@ -1,6 +1,7 @@
 #version 430 core
-// Final pass: scene plus bloom, tone-mapped (HDR) or clamped, then gamma. Where the
-// scene pass drew nothing, paints the sky.
+// Final pass: scene plus bloom, tone-mapped (HDR) or clamped, then gamma. The overlay's
+// text arrives tagged (see the text program), in the scene or in the bloom texture, and is
+// shown in its own colour.
 
 in vec2 texCoord;
 
@@ -12,22 +13,30 @@ uniform int bloomEnabled;
 out vec4 fragColor;
 
 const float kExposure = 1.4;
-// Linear sky colours: pale at the horizon, deeper blue overhead.
-const vec3 kHorizonSky = vec3(0.62, 0.74, 0.90);
-const vec3 kZenithSky = vec3(0.16, 0.34, 0.72);
+// Text is written as this tag plus its colour; nothing else comes near half of it.
+const float kOverlayTag = 16.0;
+
+bool isText(vec3 value) {
+    return min(value.r, min(value.g, value.b)) > kOverlayTag * 0.5;
+}
 
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     vec3 colour = texelFetch(sceneTex, pixel, 0).rgb;
-    // The scene pass never writes exact black; only the cleared background is.
-    if (colour == vec3(0.0)) {
-        colour = mix(kHorizonSky, kZenithSky, smoothstep(0.35, 1.0, texCoord.y));
+    vec3 bloom = bloomEnabled == 1 ? texelFetch(bloomTex, pixel, 0).rgb : vec3(0.0);
+    bool text = false;
+    if (isText(bloom)) {
+        colour = bloom - kOverlayTag;
+        text = true;
+    } else if (isText(colour)) {
+        colour -= kOverlayTag;
+        text = true;
+    } else {
+        colour += bloom;
     }
-    if (bloomEnabled == 1) {
-        colour += texelFetch(bloomTex, pixel, 0).rgb;
-    }
-    if (hdrEnabled == 1) {
-        colour = vec3(1.0) - exp(-colour * kExposure);
+    // The text's colours are written for the tone curve, with or without HDR.
+    if (hdrEnabled == 1 || text) {
+        colour = vec3(1.0) - exp(-max(colour, 0.0) * kExposure);
     } else {
         colour = clamp(colour, 0.0, 1.0);
     }

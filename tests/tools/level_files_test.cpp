@@ -108,6 +108,20 @@ TEST_F(LevelFiles, EveryNodeIsALeafWithTexturedLitMeshes) {
     EXPECT_GT(sun->mColorDiffuse.b, 0.6f);
 }
 
+// Where each limb should turn, in the body frame (x the hero's left, z up), and the game's x
+// correction for it.
+struct LimbCase {
+    const char* name;
+    glm::vec3 pivot;
+    float correction;
+};
+const LimbCase kLimbs[] = {
+    {"LeftHand", {0.84f, 0.0f, 0.25f}, 0.7f},
+    {"RightHand", {-0.84f, 0.0f, 0.25f}, 0.7f},
+    {"LeftLeg", {0.42f, 0.0f, -0.62f}, 1.25f},
+    {"RightLeg", {-0.42f, 0.0f, -0.62f}, -1.25f},
+};
+
 TEST_F(LevelFiles, GroundAndHeroTransformsAreTheOnesTheGameAssumes) {
     ASSERT_NE(scene, nullptr);
     const auto& layout = levelLayout();
@@ -126,33 +140,40 @@ TEST_F(LevelFiles, GroundAndHeroTransformsAreTheOnesTheGameAssumes) {
     // The hero faces local -y = world -z.
     EXPECT_NEAR(glm::length(glm::vec3(body * glm::vec4(0, -1, 0, 0)) - glm::vec3(0, 0, -1)), 0.0f, 1e-5f);
 
-    // The body mesh fills its capsule: 2 m wide, 2.6 m tall about the node origin.
+    // With its limbs the hero fills its capsule, 2 m wide and 2.6 m tall about the node
+    // origin; the arms reach out past the body's flanks and the legs below its belly, where
+    // the chase camera sees them swing.
+    const auto bounds = [](const aiMesh* mesh, const glm::vec3& offset, glm::vec3& lo, glm::vec3& hi) {
+        for (unsigned i = 0; i < mesh->mNumVertices; ++i) {
+            const glm::vec3 v = offset + glm::vec3(mesh->mVertices[i].x, mesh->mVertices[i].y, mesh->mVertices[i].z);
+            lo = glm::min(lo, v);
+            hi = glm::max(hi, v);
+        }
+    };
     const aiMesh* fur = firstMesh("PlomeBody");
     ASSERT_NE(fur, nullptr);
-    glm::vec3 lo(1e9f);
-    glm::vec3 hi(-1e9f);
-    for (unsigned i = 0; i < fur->mNumVertices; ++i) {
-        const glm::vec3 v(fur->mVertices[i].x, fur->mVertices[i].y, fur->mVertices[i].z);
-        lo = glm::min(lo, v);
-        hi = glm::max(hi, v);
+    glm::vec3 bodyLo(1e9f);
+    glm::vec3 bodyHi(-1e9f);
+    bounds(fur, glm::vec3(0.0f), bodyLo, bodyHi);
+    glm::vec3 lo = bodyLo;
+    glm::vec3 hi = bodyHi;
+    for (const LimbCase& limb : kLimbs) {
+        const aiMesh* mesh = firstMesh(limb.name);
+        ASSERT_NE(mesh, nullptr) << limb.name;
+        glm::vec3 limbLo(1e9f);
+        glm::vec3 limbHi(-1e9f);
+        bounds(mesh, limb.pivot, limbLo, limbHi);
+        lo = glm::min(lo, limbLo);
+        hi = glm::max(hi, limbHi);
+        if (limb.pivot.z > 0.0f) {
+            EXPECT_GT(std::max(limbHi.x - bodyHi.x, bodyLo.x - limbLo.x), 0.15f) << limb.name;
+        } else {
+            EXPECT_LT(limbLo.z, bodyLo.z - 0.4f) << limb.name;
+        }
     }
     EXPECT_NEAR(hi.z - lo.z, 2.6f, 0.15f);
     EXPECT_NEAR(hi.x - lo.x, 2.0f, 0.15f);
 }
-
-// Where each limb should turn, in the body frame (x the hero's left, z up), and the game's x
-// correction for it.
-struct LimbCase {
-    const char* name;
-    glm::vec3 pivot;
-    float correction;
-};
-const LimbCase kLimbs[] = {
-    {"LeftHand", {0.92f, 0.0f, 0.2f}, 0.7f},
-    {"RightHand", {-0.92f, 0.0f, 0.2f}, 0.7f},
-    {"LeftLeg", {0.45f, 0.0f, -0.85f}, 1.25f},
-    {"RightLeg", {-0.45f, 0.0f, -0.85f}, -1.25f},
-};
 
 TEST_F(LevelFiles, LimbOffsetsLandOnTheirPivots) {
     ASSERT_NE(scene, nullptr);
@@ -202,8 +223,11 @@ TEST_F(LevelFiles, RocksAndCrateArePureTranslationsSizedLikeTheirColliders) {
             EXPECT_NEAR(box, 0.8f, 1e-3f);
             EXPECT_NEAR(near, 0.8f * std::sqrt(3.0f), 1e-3f) << "every corner of the 1.6 m box, nothing inside";
         } else {
-            EXPECT_LE(far, 0.701f) << name;
-            EXPECT_GE(near, 0.5f) << name;
+            // A boulder filling its 0.7 m collider, poking out by a couple of centimetres at
+            // most, its flat underside no higher than 0.3 m under the centre.
+            EXPECT_LE(far, 0.725f) << name;
+            EXPECT_GE(far, 0.68f) << name;
+            EXPECT_GE(near, 0.3f) << name;
         }
     }
 }
