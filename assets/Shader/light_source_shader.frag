@@ -51,8 +51,8 @@ float valueNoise(vec2 p) {
 
 vec3 skyColour(vec3 dir) {
     float up = max(dir.y, 0.0);
-    // The blue deepens quickly over the first 30 degrees, then slowly.
-    vec3 colour = mix(kHorizonSky, kZenithSky, sqrt(up) * (1.2 - 0.2 * up));
+    // The blue deepens quickly over the first 15 degrees, then slowly.
+    vec3 colour = mix(kHorizonSky, kZenithSky, min(pow(up, 0.33) * 1.1, 1.0));
     float toSun = max(dot(dir, kToSun), 0.0);
     // Halo: a wide brightening of the sky round the sun and a tighter glow.
     float halo = toSun * toSun;
@@ -60,17 +60,17 @@ vec3 skyColour(vec3 dir) {
     float glow = halo * halo;
     glow *= glow;
     glow *= glow;
-    colour += kSunColour * (0.25 * halo + 0.9 * glow);
+    colour += kSunColour * (0.18 * halo + 0.9 * glow);
 
     // Clouds, seen on a plane above; thinned towards the horizon, where they would streak.
     if (dir.y > 0.02) {
         vec2 onLayer = dir.xz * (kCloudHeight / dir.y) + kCloudDrift * skyTime;
         vec2 p = onLayer * kCloudScale;
         float n = 0.55 * valueNoise(p) + 0.3 * valueNoise(p * 2.03 + 17.0) + 0.15 * valueNoise(p * 4.11 + 31.0);
-        float cover = smoothstep(0.5, 0.8, n) * smoothstep(0.02, 0.25, dir.y);
+        float cover = smoothstep(0.58, 0.9, n) * smoothstep(0.02, 0.25, dir.y);
         // Lit from above: white towards the sun, a little grey underneath.
-        vec3 cloud = mix(vec3(0.62, 0.66, 0.74), vec3(0.95, 0.95, 0.97), 0.5 + 0.5 * toSun);
-        colour = mix(colour, cloud, cover * 0.8);
+        vec3 cloud = mix(vec3(0.6, 0.65, 0.76), vec3(0.92, 0.93, 0.96), 0.5 + 0.5 * toSun);
+        colour = mix(colour, cloud, cover * 0.6);
     }
     float disc = smoothstep(kSunDisc - 0.00004, kSunDisc + 0.00004, toSun);
     // Bright enough to bloom, and well under the overlay's tag (see the text program).

@@ -65,9 +65,11 @@ const vec3 kSunColour = vec3(1.0, 0.94, 0.82);
 // Haze: the share of the horizon's colour grows as 1 - exp(-distance * density): a quarter
 // at 90 m, near half at the far plane (200 m), where the mountains meet the sky.
 const float kHazeDensity = 0.0032;  // per metre
-// Snow cannot lie on slopes steeper than about 50 degrees; high up, those faces show rock.
+// Snow thins on slopes steeper than about 40 degrees and is gone past 55; high up, those
+// faces show rock. Hollows turned from the sun take a blue-grey shade.
 const vec3 kRockColour = vec3(0.16, 0.15, 0.15);  // linear
 const float kRockFromHeight = 9.0;                // metres: above the arch and the ring
+const vec3 kHollowShade = vec3(0.72, 0.80, 0.98);
 // Water: the generator stretches the water's normals to 1 + depth / kWaterDepthUnit, so
 // the lake's depth under each point arrives with the normal.
 const float kWaterDepthUnit = 4.0;  // metres
@@ -130,12 +132,12 @@ float sunVisibility() {
 
 vec3 skyColour(vec3 dir) {
     float up = max(dir.y, 0.0);
-    vec3 colour = mix(kHorizonSky, kZenithSky, sqrt(up) * (1.2 - 0.2 * up));
+    vec3 colour = mix(kHorizonSky, kZenithSky, min(pow(up, 0.33) * 1.1, 1.0));
     vec3 toSun = light.type == 1u ? normalize(-light.direction) : vec3(0.0, 1.0, 0.0);
     float halo = max(dot(dir, toSun), 0.0);
     halo *= halo;
     halo *= halo;
-    return colour + kSunColour * 0.25 * halo;
+    return colour + kSunColour * 0.18 * halo;
 }
 
 // The water's surface: ripples from the animated frame's brightness (the frames are
@@ -192,7 +194,7 @@ void main() {
         colour = waterSurface(texel.rgb, toLight, toEye, visibility, alpha);
     } else {
         // Bare rock where the snow slides off: steep faces high on the mountains.
-        float rock = smoothstep(0.62, 0.48, n.y) * smoothstep(kRockFromHeight, kRockFromHeight + 5.0, worldPosition.y);
+        float rock = smoothstep(0.78, 0.57, n.y) * smoothstep(kRockFromHeight, kRockFromHeight + 4.0, worldPosition.y);
         albedo = mix(albedo, kRockColour * (0.7 + 0.6 * albedo), rock);
 
         vec3 halfway = normalize(toLight + toEye);
@@ -203,7 +205,8 @@ void main() {
         vec3 diffuse = kSunStrength * light.diffuseColor * material.diffuse * albedo * diffuseFactor;
         float specularFactor = diffuseFactor > 0.0 ? pow(max(dot(n, halfway), 0.0), max(material.shininess, 1.0)) : 0.0;
         vec3 specular = light.specularColor * material.specular * specularFactor * 0.5;
-        colour = ambient + visibility * (diffuse + specular);
+        float sunlit = diffuseFactor * visibility;
+        colour = ambient * mix(kHollowShade, vec3(1.0), sunlit) + visibility * (diffuse + specular);
     }
 
     // Aerial haze, a little brighter towards the sun.

@@ -1,7 +1,7 @@
 #version 430 core
 // Final pass: scene plus bloom, tone-mapped (HDR) or clamped, then gamma. The overlay's
 // text arrives tagged (see the text program), in the scene or in the bloom texture, and is
-// shown in its own colour.
+// shown in its own colour as it is.
 
 in vec2 texCoord;
 
@@ -24,18 +24,16 @@ void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     vec3 colour = texelFetch(sceneTex, pixel, 0).rgb;
     vec3 bloom = bloomEnabled == 1 ? texelFetch(bloomTex, pixel, 0).rgb : vec3(0.0);
-    bool text = false;
     if (isText(bloom)) {
-        colour = bloom - kOverlayTag;
-        text = true;
-    } else if (isText(colour)) {
-        colour -= kOverlayTag;
-        text = true;
-    } else {
-        colour += bloom;
+        fragColor = vec4(clamp(bloom - kOverlayTag, 0.0, 1.0), 1.0);
+        return;
     }
-    // The text's colours are written for the tone curve, with or without HDR.
-    if (hdrEnabled == 1 || text) {
+    if (isText(colour)) {
+        fragColor = vec4(clamp(colour - kOverlayTag, 0.0, 1.0), 1.0);
+        return;
+    }
+    colour += bloom;
+    if (hdrEnabled == 1) {
         colour = vec3(1.0) - exp(-max(colour, 0.0) * kExposure);
     } else {
         colour = clamp(colour, 0.0, 1.0);

@@ -1,15 +1,15 @@
 #version 430 core
-// Overlay text: the glyph in its colour over a soft dark shadow, so that it reads on white
+// Overlay text: the glyph in its colour inside a dark outline, so that it reads on white
 // snow as well as on the sky.
 //
 // The overlay lands in different places (the HDR scene target, the bloom texture that is
-// added to the scene, or the screen in wireframe mode), so the glyph does not write its
-// colour as it is: it writes kOverlayTag plus the colour the post-processing pass must
-// show, and that pass, seeing a value far above anything the scene or the bloom holds,
-// shows the text's colour instead of what is under it. Written at full alpha, the tagged
-// value replaces whatever was there. The shadow is a negative colour blended in: it darkens
-// the scene target directly, and the bloom texture's sum with the scene. On the screen in
-// wireframe mode the tag saturates: the text shows white over its black shadow.
+// added to the scene, or the screen in wireframe mode), so the glyph and its outline do not
+// write their colours as they are: they write kOverlayTag plus the colour to show, at full
+// alpha, replacing whatever was there. The post-processing pass, seeing a value far above
+// anything the scene or the bloom holds, shows that colour as it is, past the tone curve
+// and the bloom. The outline's soft outer fringe is a negative colour blended in, which
+// darkens the scene target directly and the bloom texture's sum with the scene. On the
+// screen in wireframe mode the tag saturates: the text shows white on the black.
 
 in vec2 texCoord;
 
@@ -21,25 +21,18 @@ layout(location = 0) out vec4 fragColor;
 layout(location = 1) out vec4 brightColor;
 
 const float kPad = 3.0;            // pixels the vertex stage grew the quad by on each side
-const float kOverlayTag = 16.0;    // added to the text's colour; the post pass subtracts it
-const float kExposure = 1.4;       // the post pass's tone-mapping exposure
-const float kShadowColour = -2.0;  // enough to take the brightest snow to black
-// Down and to the right, so that a glyph's shadow never reaches back onto the glyph
-// before it (drawn earlier); a little spread keeps a thin dark rim round every edge.
-const vec2 kShadowOffset = vec2(1.3, -1.3);  // pixels
-const float kShadowSpread = 1.5;             // pixels
+const float kOverlayTag = 16.0;    // added to the colour; the post pass takes it off again
+const float kFringeColour = -2.0;  // enough to take the brightest snow to black
+// The outline reaches this far round the glyph. Its fringe stays under half strength, so
+// that where it falls on the glyph before (drawn earlier) the tag still shows.
+const float kOutline = 2.5;         // pixels
+const float kFringeAlpha = 0.45;
 
 float coverage(vec2 st) {
     if (any(lessThan(st, vec2(0.0))) || any(greaterThan(st, vec2(1.0)))) {
         return 0.0;
     }
     return texture(glyph, st).r;
-}
-
-// Undoes the post pass's tone curve and gamma: the value that shows as `colour`.
-vec3 sceneValueShowing(vec3 colour) {
-    vec3 linear = min(colour * colour, vec3(0.97));
-    return -log(1.0 - linear) / kExposure;
 }
 
 void main() {
@@ -59,17 +52,21 @@ void main() {
 
     float fill = coverage(st);
     if (fill > 0.2) {
-        // The glyph, its outermost half-covered pixels shading to black.
-        vec3 colour = textColor * smoothstep(0.2, 0.6, fill);
-        fragColor = vec4(vec3(kOverlayTag) + sceneValueShowing(colour), 1.0);
+        // The glyph, its outermost half-covered pixels shading into the outline.
+        fragColor = vec4(vec3(kOverlayTag) + textColor * smoothstep(0.2, 0.6, fill), 1.0);
         return;
     }
-    vec2 centre = st - kShadowOffset * pixel;
-    float shadow = coverage(centre);
-    shadow = max(shadow, coverage(centre + vec2(kShadowSpread, 0.0) * pixel));
-    shadow = max(shadow, coverage(centre - vec2(kShadowSpread, 0.0) * pixel));
-    shadow = max(shadow, coverage(centre + vec2(0.0, kShadowSpread) * pixel));
-    shadow = max(shadow, coverage(centre - vec2(0.0, kShadowSpread) * pixel));
-    shadow = max(shadow, fill * 2.5);
-    fragColor = vec4(vec3(kShadowColour), min(shadow * 1.2, 0.9));
+    // The outline: the glyph's coverage anywhere within kOutline pixels.
+    float outline = 0.0;
+    for (int i = 0; i < 8; ++i) {
+        float angle = float(i) * 0.7853982;
+        outline = max(outline, coverage(st + vec2(cos(angle), sin(angle)) * kOutline * pixel));
+        outline = max(outline, coverage(st + vec2(cos(angle), sin(angle)) * (0.5 * kOutline) * pixel));
+    }
+    outline = max(outline, fill * 5.0);
+    if (outline > 0.5) {
+        fragColor = vec4(vec3(kOverlayTag), 1.0);
+    } else {
+        fragColor = vec4(vec3(kFringeColour), outline * 2.0 * kFringeAlpha);
+    }
 }

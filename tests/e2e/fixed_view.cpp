@@ -67,7 +67,7 @@ bool viewpointFor(const std::string& name, Viewpoint* view) {
         // From the start, up towards the sun over the mountains ahead: the light shines along
         // (0, -0.8, 0.3), so the sun stands high in the -z direction.
         view->eye = layout.start + glm::vec3(0.0f, 2.0f, 0.0f);
-        view->target = view->eye + glm::vec3(0.0f, 1.0f, -1.0f);
+        view->target = view->eye + glm::vec3(0.0f, 1.25f, -1.0f);
     } else {
         return false;
     }

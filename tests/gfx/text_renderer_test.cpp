@@ -219,14 +219,18 @@ TEST_F(TextRendererTest, DrawsTheGlyphWhereItsQuadSays) {
     glReadPixels(0, 0, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     int lit = 0;
     int outside = 0;
-    const int left = 100 + h.offset.x;
-    const int bottom = 200 - (h.size.y - h.offset.y);
+    // The text program draws a dark outline up to three pixels round the glyph (in an 8-bit
+    // target its tagged colours saturate, so the outline shows lit too).
+    const int margin = 3;
+    const int left = 100 + h.offset.x - margin;
+    const int bottom = 200 - (h.size.y - h.offset.y) - margin;
     for (int y = 0; y < 600; ++y) {
         for (int x = 0; x < 800; ++x) {
             if (pixels[(static_cast<size_t>(y) * 800 + x) * 4] < 128) {
                 continue;
             }
-            const bool inside = x >= left && x < left + h.size.x && y >= bottom && y < bottom + h.size.y;
+            const bool inside =
+                x >= left && x < left + h.size.x + 2 * margin && y >= bottom && y < bottom + h.size.y + 2 * margin;
             (inside ? lit : outside) += 1;
         }
     }

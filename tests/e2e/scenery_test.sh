@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# What the level looks like at 1280 x 720 from four fixed viewpoints (the start, a bend over
+# the lake, the rocks ahead, the crate under the arch) and, for the sky checks, one looking
+# up at the sun: the sky is darker and bluer overhead than at the horizon, the sun is the
+# brightest thing in it, and the frame-rate line stands out from snow and from sky by at
+# least 4.5 : 1. The red banner's colour on screen is printed.
+#
+# QUARN_BIN is the fixed_view program (the real game with its camera pinned), QUARN_CHECK
+# the picture measurer. With QUARN_DOCS_DIR set, the four views are copied there as
+# view-<name>.png (that is how docs/ gets them).
+source "$(dirname "$0")/game_session.sh"
+
+SHOTS=$(mktemp -d)
+trap 'status=$?; if [ $status -eq 0 ] && [ -z "${KEEP_SHOTS:-}" ]; then rm -rf "$SHOTS"; else echo "screenshots kept in $SHOTS" >&2; fi' EXIT
+
+WIDTH=1280
+HEIGHT=720
+# The frame-rate line, "FPS: ...", at x = W / 10 and its baseline at y = H - H / 10, in
+# pixels from the top-left corner; "Frametime" starts at W / 3.
+FPS_BOX="120 38 300 56"
+FPS_COLOUR="0.9 0.5 0.5"
+# The banner, "GAME OVER!", at x = W / 2 - W / 5 and its baseline at H / 2.
+BANNER_BOX="376 318 330 56"
+# Looking up at 51 degrees straight along -z, the sun (69.4 degrees up, straight ahead)
+# is 18.1 degrees above the centre: tan(18.1) / tan(30) of the half height.
+SUN_X=640
+SUN_Y=156
+# A software rasterizer draws about a frame a second at this size: time for a few frames.
+SETTLE=8  # seconds
+
+measure() {
+    "$QUARN_CHECK" "$@" || fail "picture check failed: $*"
+}
+
+# shoot <view> <name> [--lost]: starts the view, takes <name>.png, and for the text checks
+# <name>-plain.png with the frame-rate line off (F2).
+shoot() {
+    local view=$1 name=$2
+    shift 2
+    start_game "$view" "$@" "$WIDTH" "$HEIGHT"
+    wait_for_line "Loading assets from files via assimp and setting up scene..."
+    sleep "$SETTLE"
+    screenshot "$SHOTS/$name.png"
+    press_key F2
+    sleep "$SETTLE"
+    screenshot "$SHOTS/$name-plain.png"
+    stop_game
+}
+
+for view in start lake rocks crate; do
+    shoot "$view" "$view"
+done
+shoot sun sun
+shoot crate lost --lost
+
+# 1. The sky, seen without the text over it.
+measure sky "$SHOTS/rocks-plain.png"
+measure sun "$SHOTS/sun-plain.png" "$SUN_X" "$SUN_Y"
+
+# 2. The frame-rate line over snow (the mountains behind the start) and over the sky.
+measure contrast "$SHOTS/start.png" "$SHOTS/start-plain.png" $FPS_BOX $FPS_COLOUR
+measure contrast "$SHOTS/sun.png" "$SHOTS/sun-plain.png" $FPS_BOX $FPS_COLOUR
+
+# 3. What the red banner measures on screen (against the same view without it).
+measure colour "$SHOTS/lost-plain.png" "$SHOTS/crate-plain.png" $BANNER_BOX
+
+if [ -n "${QUARN_DOCS_DIR:-}" ]; then
+    for view in start lake rocks crate; do
+        cp "$SHOTS/$view.png" "$QUARN_DOCS_DIR/view-$view.png"
+    done
+fi
+grep -qiE "error|fail" "$GAME_ERR" && fail "the game reported a problem"
+echo "PASS"
