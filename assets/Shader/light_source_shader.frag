@@ -74,7 +74,7 @@ vec3 skyColour(vec3 dir) {
     }
     float disc = smoothstep(kSunDisc - 0.00004, kSunDisc + 0.00004, toSun);
     // Bright enough to bloom, and well under the overlay's tag (see the text program).
-    colour += kSunColour * (6.0 * disc);
+    colour += kSunColour * (4.0 * disc);
     return colour;
 }
 

@@ -13,11 +13,17 @@ uniform int bloomEnabled;
 out vec4 fragColor;
 
 const float kExposure = 1.4;
-// Text is written as this tag plus its colour; nothing else comes near half of it.
+// Text is written as this tag plus its colour, its outline as minus the tag; nothing else
+// comes near 0.4 of it (the sun, the brightest of the scene, stays under 6).
 const float kOverlayTag = 16.0;
+const float kTagThreshold = 0.4 * kOverlayTag;
 
 bool isText(vec3 value) {
-    return min(value.r, min(value.g, value.b)) > kOverlayTag * 0.5;
+    return min(value.r, min(value.g, value.b)) > kTagThreshold;
+}
+
+bool isOutline(vec3 value) {
+    return max(value.r, max(value.g, value.b)) < -kTagThreshold;
 }
 
 void main() {
@@ -30,6 +36,10 @@ void main() {
     }
     if (isText(colour)) {
         fragColor = vec4(clamp(colour - kOverlayTag, 0.0, 1.0), 1.0);
+        return;
+    }
+    if (isOutline(bloom) || isOutline(colour)) {
+        fragColor = vec4(0.0, 0.0, 0.0, 1.0);
         return;
     }
     colour += bloom;

@@ -3,13 +3,14 @@
 // snow as well as on the sky.
 //
 // The overlay lands in different places (the HDR scene target, the bloom texture that is
-// added to the scene, or the screen in wireframe mode), so the glyph and its outline do not
-// write their colours as they are: they write kOverlayTag plus the colour to show, at full
-// alpha, replacing whatever was there. The post-processing pass, seeing a value far above
-// anything the scene or the bloom holds, shows that colour as it is, past the tone curve
-// and the bloom. The outline's soft outer fringe is a negative colour blended in, which
-// darkens the scene target directly and the bloom texture's sum with the scene. On the
-// screen in wireframe mode the tag saturates: the text shows white on the black.
+// added to the scene, or the screen in wireframe mode), so the glyph does not write its
+// colour as it is: it writes kOverlayTag plus the colour to show, at full alpha, replacing
+// whatever was there, and the outline writes -kOverlayTag. The post-processing pass,
+// seeing values far beyond anything the scene or the bloom holds, shows the glyph's colour
+// as it is (past the tone curve and the bloom) and the outline black. The outline's soft
+// outer fringe is a negative colour blended in, which darkens the scene target directly
+// and the bloom texture's sum with the scene. On the screen in wireframe mode the tags
+// saturate: white glyphs in a black outline.
 
 in vec2 texCoord;
 
@@ -23,10 +24,11 @@ layout(location = 1) out vec4 brightColor;
 const float kPad = 3.0;            // pixels the vertex stage grew the quad by on each side
 const float kOverlayTag = 16.0;    // added to the colour; the post pass takes it off again
 const float kFringeColour = -2.0;  // enough to take the brightest snow to black
-// The outline reaches this far round the glyph. Its fringe stays under half strength, so
-// that where it falls on the glyph before (drawn earlier) the tag still shows.
+// The outline reaches this far round the glyph. Its fringe stays weak enough that where it
+// falls on the glyph before (drawn earlier) the tag still shows: 16 * 0.6 - 2 * 0.4 is
+// still above the post pass's threshold of 6.4.
 const float kOutline = 2.5;         // pixels
-const float kFringeAlpha = 0.45;
+const float kFringeAlpha = 0.4;
 
 float coverage(vec2 st) {
     if (any(lessThan(st, vec2(0.0))) || any(greaterThan(st, vec2(1.0)))) {
@@ -65,7 +67,7 @@ void main() {
     }
     outline = max(outline, fill * 5.0);
     if (outline > 0.5) {
-        fragColor = vec4(vec3(kOverlayTag), 1.0);
+        fragColor = vec4(vec3(-kOverlayTag), 1.0);
     } else {
         fragColor = vec4(vec3(kFringeColour), outline * 2.0 * kFringeAlpha);
     }

@@ -219,8 +219,8 @@ TEST_F(TextRendererTest, DrawsTheGlyphWhereItsQuadSays) {
     glReadPixels(0, 0, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     int lit = 0;
     int outside = 0;
-    // The text program draws a dark outline up to three pixels round the glyph (in an 8-bit
-    // target its tagged colours saturate, so the outline shows lit too).
+    // The text program also draws a dark outline up to three pixels round the glyph: lit
+    // pixels may reach that far.
     const int margin = 3;
     const int left = 100 + h.offset.x - margin;
     const int bottom = 200 - (h.size.y - h.offset.y) - margin;
