@@ -130,10 +130,10 @@ void addHero(const LevelLayout& layout, ColladaWriter& writer) {
 
     MeshPart fur;
     fur.material = "fur";
-    addCubeBlob(fur, glm::vec3(0.0f), 7, bodySurface, 0.85f, kFurPerMetre);
+    addCubeBlob(fur, glm::vec3(0.0f), 6, bodySurface, 0.85f, kFurPerMetre);
     // Two pointed ears on top.
     for (float side : {-1.0f, 1.0f}) {
-        addCubeBlob(fur, glm::vec3(side * 0.4f, 0.05f, 1.08f), 3, [side](const glm::vec3& d) {
+        addCubeBlob(fur, glm::vec3(side * 0.4f, 0.05f, 1.08f), 2, [side](const glm::vec3& d) {
             const float point = d.z > 0.0f ? 1.0f - 0.45f * d.z * d.z : 1.0f;
             return glm::vec3(d.x * 0.15f * point + side * 0.05f * std::max(d.z, 0.0f), d.y * 0.11f * point, d.z * 0.24f);
         }, 0.15f, kFurPerMetre);
@@ -148,7 +148,7 @@ void addHero(const LevelLayout& layout, ColladaWriter& writer) {
     darks.material = "eyeDark";
     for (float side : {-1.0f, 1.0f}) {
         const glm::vec3 eye(side * 0.29f, -0.6f, 0.6f);
-        addBlob(whites, eye, 6, 10, [](const glm::vec3& d) { return d * glm::vec3(0.17f, 0.11f, 0.21f); });
+        addBlob(whites, eye, 5, 8, [](const glm::vec3& d) { return d * glm::vec3(0.17f, 0.11f, 0.21f); });
         addBlob(darks, eye + glm::vec3(side * -0.02f, -0.08f, -0.03f), 5, 8,
                 [](const glm::vec3& d) { return d * glm::vec3(0.1f, 0.06f, 0.13f); });
         addBlob(whites, eye + glm::vec3(side * -0.05f, -0.14f, 0.04f), 3, 6,
@@ -259,7 +259,7 @@ void addTorus(const LevelLayout& layout, ColladaWriter& writer) {
     part.material = "ice";
     // 4.3 m around, 0.35 m thick: the lower part sinks into the ridge, the opening is about
     // 7 m wide and 7 m high for the 2.6 m hero.
-    addTorus(part, glm::vec3(0.0f), layout.torusAxis, 4.3f, 0.35f, 40, 10, glm::vec2(12.0f, 1.0f));
+    addTorus(part, glm::vec3(0.0f), layout.torusAxis, 4.3f, 0.35f, 36, 9, glm::vec2(12.0f, 1.0f));
     node.parts.push_back(std::move(part));
     writer.addNode(std::move(node));
 }

@@ -30,7 +30,7 @@ int cellLevel(const LevelLayout& layout, float cx, float cz, float cellSize) {
     if (d < 10.0f) {
         return 4;
     }
-    if (d < 22.0f) {
+    if (d < 20.0f) {
         return 2;
     }
     return 1;

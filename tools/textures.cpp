@@ -30,10 +30,14 @@ bool paintSnow(const std::string& dir) {
             const float v = static_cast<float>(y) / size;
             const float drift = tileFbm(u, v, 4, 5, 101U);
             const float grain = tileFbm(u, v, 128, 2, 103U);
-            const float h = 0.5f + 0.35f * drift + 0.15f * grain;
+            // Wind ridges: wavy crests about a metre apart (the texture spans 6 m), a lit
+            // windward side and a blue-grey lee.
+            const float ridge = std::cos(kTau * (6.0f * v + 0.9f * tileFbm(u, v, 2, 3, 109U) + 0.3f * u));
+            const float h = 0.5f + 0.3f * drift + 0.12f * grain + 0.06f * ridge;
             height[static_cast<size_t>(y) * size + x] = h;
             const float glint = hashUnit(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 107U) > 0.9985f ? 0.08f : 0.0f;
-            const vec3 shade = glm::mix(vec3(0.78f, 0.84f, 0.94f), vec3(0.97f, 0.98f, 1.0f), saturate(h));
+            vec3 shade = glm::mix(vec3(0.78f, 0.84f, 0.94f), vec3(0.97f, 0.98f, 1.0f), saturate(h));
+            shade *= glm::mix(vec3(0.93f, 0.95f, 1.0f), vec3(1.0f), 0.5f + 0.5f * ridge);
             albedo.at(x, y) = opaque(shade + glint);
         }
     }

@@ -17,8 +17,8 @@ layout(location = 1) out vec4 brightColor;
 const vec3 kGlow = vec3(2.4, 1.7, 0.7);
 
 // Shared with the lit scene's haze and water: pale at the horizon, deep blue overhead.
-const vec3 kHorizonSky = vec3(0.62, 0.72, 0.86);
-const vec3 kZenithSky = vec3(0.12, 0.27, 0.62);
+const vec3 kHorizonSky = vec3(0.52, 0.68, 0.94);
+const vec3 kZenithSky = vec3(0.07, 0.2, 0.6);
 const vec3 kSunColour = vec3(1.0, 0.94, 0.82);
 // The sun's light shines along (0, -0.8, 0.3): it stands high in the -z direction.
 const vec3 kToSun = vec3(0.0, 0.936329, -0.351123);
@@ -70,7 +70,7 @@ vec3 skyColour(vec3 dir) {
         float cover = smoothstep(0.58, 0.9, n) * smoothstep(0.02, 0.25, dir.y);
         // Lit from above: white towards the sun, a little grey underneath.
         vec3 cloud = mix(vec3(0.6, 0.65, 0.76), vec3(0.92, 0.93, 0.96), 0.5 + 0.5 * toSun);
-        colour = mix(colour, cloud, cover * 0.6);
+        colour = mix(colour, cloud, cover * 0.5);
     }
     float disc = smoothstep(kSunDisc - 0.00004, kSunDisc + 0.00004, toSun);
     // Bright enough to bloom, and well under the overlay's tag (see the text program).

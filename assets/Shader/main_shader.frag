@@ -59,8 +59,8 @@ const float kAmbientStrength = 0.45;
 
 // The sky's colours (as the light-source program paints them): the haze fades distant
 // things towards the horizon's, and the water mirrors both.
-const vec3 kHorizonSky = vec3(0.62, 0.72, 0.86);
-const vec3 kZenithSky = vec3(0.12, 0.27, 0.62);
+const vec3 kHorizonSky = vec3(0.52, 0.68, 0.94);
+const vec3 kZenithSky = vec3(0.07, 0.2, 0.6);
 const vec3 kSunColour = vec3(1.0, 0.94, 0.82);
 // Haze: the share of the horizon's colour grows as 1 - exp(-distance * density): a quarter
 // at 90 m, near half at the far plane (200 m), where the mountains meet the sky.

@@ -7,6 +7,7 @@
 //   fixed_view <start|lake|rocks|crate|sun> [--lost] [width height]
 #include <glm/glm.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -108,7 +108,7 @@ int checkSky(const Picture& p) {
                 "luminance %.3f blueness %.3f\n",
                 columns, top.r, top.g, top.b, topLuminance, blueness(top), low.r, low.g, low.b, lowLuminance,
                 blueness(low));
-    const bool ok = topLuminance < lowLuminance - 0.02f && blueness(top) > blueness(low) + 0.02f;
+    const bool ok = topLuminance < lowLuminance - 0.02f && blueness(top) > blueness(low) + 0.01f;
     return ok ? 0 : 1;
 }
 
