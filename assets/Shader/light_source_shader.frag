@@ -51,8 +51,8 @@ float valueNoise(vec2 p) {
 
 vec3 skyColour(vec3 dir) {
     float up = max(dir.y, 0.0);
-    // The blue deepens quickly over the first 15 degrees, then slowly.
-    vec3 colour = mix(kHorizonSky, kZenithSky, min(pow(up, 0.33) * 1.1, 1.0));
+    // The blue deepens quickly over the first 20 degrees and stays.
+    vec3 colour = mix(kHorizonSky, kZenithSky, min(sqrt(up) * 1.6, 1.0));
     float toSun = max(dot(dir, kToSun), 0.0);
     // Halo: a wide brightening of the sky round the sun and a tighter glow.
     float halo = toSun * toSun;

@@ -26,6 +26,7 @@ in vec3 worldTangent;
 in vec3 worldBitangent;
 in vec2 texCoord;
 in vec4 lightSpacePosition;
+in float haze;
 
 uniform Material material;
 uniform Light light;
@@ -62,9 +63,6 @@ const float kAmbientStrength = 0.45;
 const vec3 kHorizonSky = vec3(0.52, 0.68, 0.94);
 const vec3 kZenithSky = vec3(0.07, 0.2, 0.6);
 const vec3 kSunColour = vec3(1.0, 0.94, 0.82);
-// Haze: the share of the horizon's colour grows as 1 - exp(-distance * density): a quarter
-// at 90 m, near half at the far plane (200 m), where the mountains meet the sky.
-const float kHazeDensity = 0.0032;  // per metre
 // Snow thins on slopes steeper than about 40 degrees and is gone past 55; high up, those
 // faces show rock. Hollows turned from the sun take a blue-grey shade.
 const vec3 kRockColour = vec3(0.16, 0.15, 0.15);  // linear
@@ -130,16 +128,6 @@ float sunVisibility() {
     return dot(vec4(row0, row1, row2, row3), wy) / 9.0;
 }
 
-vec3 skyColour(vec3 dir) {
-    float up = max(dir.y, 0.0);
-    vec3 colour = mix(kHorizonSky, kZenithSky, min(pow(up, 0.33) * 1.1, 1.0));
-    vec3 toSun = light.type == 1u ? normalize(-light.direction) : vec3(0.0, 1.0, 0.0);
-    float halo = max(dot(dir, toSun), 0.0);
-    halo *= halo;
-    halo *= halo;
-    return colour + kSunColour * 0.18 * halo;
-}
-
 // The water's surface: ripples from the animated frame's brightness (the frames are
 // height fields), a tint that deepens with depth, the sky mirrored at grazing angles and
 // the sun's glint. Returns the colour to blend in; `alpha` how much of the lake floor it
@@ -156,18 +144,23 @@ vec3 waterSurface(vec3 texel, vec3 toLight, vec3 toEye, float lit, out float alp
     float det = dot(dpdx, r1);
     vec3 gradient = sign(det) * (dFdx(height) * r1 + dFdy(height) * r2);
     n = normalize(abs(det) * n - kRippleStrength * gradient);
-    if (dot(n, toEye) < 0.05) {
-        n = normalize(n + toEye * (0.05 - dot(n, toEye)));
-    }
 
-    float deep = 1.0 - exp(-depth * 0.45);
+    float deep = depth / (depth + 2.2);
     vec3 body = mix(kShallowWater, kDeepWater, deep) * (0.55 + 0.45 * lit) * light.diffuseColor;
     body *= 0.8 + 0.4 * height;
     float cosine = max(dot(n, toEye), 0.0);
-    float fresnel = 0.02 + 0.98 * pow(1.0 - cosine, 5.0);
+    float grazing = 1.0 - cosine;
+    float grazing2 = grazing * grazing;
+    float fresnel = 0.02 + 0.98 * grazing2 * grazing2 * grazing;
     vec3 mirrored = reflect(-toEye, n);
-    vec3 reflection = skyColour(mirrored);
-    float glint = pow(max(dot(mirrored, toLight), 0.0), 400.0) * lit;
+    // The sky's gradient (as the light-source program paints it, without sun and cloud).
+    vec3 reflection = mix(kHorizonSky, kZenithSky, min(sqrt(max(mirrored.y, 0.0)) * 1.6, 1.0));
+    // A sharp highlight: the 256th power, by squaring.
+    float glint = max(dot(mirrored, toLight), 0.0);
+    for (int i = 0; i < 8; ++i) {
+        glint *= glint;
+    }
+    glint *= lit;
     // The floor shows through in the shallows; the deep lake is opaque.
     float cover = mix(0.3, 0.94, deep);
     alpha = 1.0 - (1.0 - fresnel) * (1.0 - cover);
@@ -184,9 +177,7 @@ void main() {
     // A directional light (type 1) shines along its direction everywhere; any other kind
     // shines from its position.
     vec3 toLight = light.type == 1u ? normalize(-light.direction) : normalize(lightPosition - worldPosition);
-    vec3 eyeOffset = worldEye - worldPosition;
-    float distance = length(eyeOffset);
-    vec3 toEye = eyeOffset / max(distance, 1e-4);
+    vec3 toEye = normalize(worldEye - worldPosition);
     float visibility = sunVisibility();
 
     vec3 colour;
@@ -210,7 +201,6 @@ void main() {
     }
 
     // Aerial haze, a little brighter towards the sun.
-    float haze = 1.0 - exp(-distance * kHazeDensity);
     vec3 hazeColour = kHorizonSky + kSunColour * 0.12 * max(dot(-toEye, toLight), 0.0);
     colour = mix(colour, hazeColour, haze);
 

@@ -21,8 +21,16 @@ out vec2 texCoord;
 // (a shadow texel is 5 cm), so that a surface does not shadow itself in stripes; no more,
 // or the shadow of feet standing on the snow would start a hand's width from them.
 out vec4 lightSpacePosition;
+// Aerial haze, 0 near .. 1 lost in the distance: smooth enough over a triangle to be worked
+// out per vertex, which spares every fragment an exponential.
+out float haze;
 
 const float kShadowNormalOffset = 0.025;  // metres
+// The share of the horizon's colour grows as 1 - exp(-distance * density): a quarter at
+// 90 m, near half at the far plane (200 m), where the mountains meet the sky.
+const float kHazeDensity = 0.0032;  // per metre
+
+uniform vec3 worldEye;
 
 void main() {
     vec4 world = model * vec4(position, 1.0);
@@ -35,5 +43,6 @@ void main() {
     worldBitangent = linear * bitangentIN;
     texCoord = uv;
     lightSpacePosition = lightSpaceMatrix * vec4(world.xyz + normalize(worldNormal) * kShadowNormalOffset, 1.0);
+    haze = 1.0 - exp(-length(worldEye - world.xyz) * kHazeDensity);
     gl_Position = projection * view * world;
 }
