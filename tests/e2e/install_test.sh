@@ -6,7 +6,7 @@ source "$(dirname "$0")/game_session.sh"
 source "$(dirname "$0")/installed_game.sh"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+keep_install_manifest "$work"
 prefix="$work/my games"
 
 cmake --install "$QUARN_BUILD_DIR" --prefix "$prefix" >"$work/install.log" 2>&1 \

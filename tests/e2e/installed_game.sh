@@ -56,3 +56,26 @@ run_installed_game() {
     grep -qx "You are running" "$GAME_OUT" || fail "no 'You are running' through the launcher"
     rm -rf "$elsewhere"
 }
+
+# Installing from the build tree (cmake --install, cpack) rewrites build/install_manifest.txt,
+# which lists what a player's own `cmake --install build` put where, for removing it later.
+# keep_install_manifest <work folder>: keeps a copy there; at exit the manifest is put back and
+# the work folder removed.
+keep_install_manifest() {
+    INSTALL_WORK=$1
+    local manifest="$QUARN_BUILD_DIR/install_manifest.txt"
+    if [ -f "$manifest" ]; then
+        cp "$manifest" "$INSTALL_WORK/install_manifest.kept"
+    fi
+    trap restore_install_manifest EXIT
+}
+
+restore_install_manifest() {
+    local manifest="$QUARN_BUILD_DIR/install_manifest.txt"
+    if [ -f "$INSTALL_WORK/install_manifest.kept" ]; then
+        cp "$INSTALL_WORK/install_manifest.kept" "$manifest"
+    else
+        rm -f "$manifest"
+    fi
+    rm -rf "$INSTALL_WORK"
+}

@@ -6,7 +6,7 @@ source "$(dirname "$0")/game_session.sh"
 source "$(dirname "$0")/installed_game.sh"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+keep_install_manifest "$work"
 
 cpack -G DEB --config "$QUARN_BUILD_DIR/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 \
     || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
