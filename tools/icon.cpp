@@ -16,15 +16,15 @@ constexpr float kTau = 6.2831853f;
 // Desktops show the 256-pixel icon down to 16 pixels: a big face with big eyes stays readable.
 constexpr int kIconSize = 256;
 // Picture units: the icon spans 0..1 in x and in y, y down.
-constexpr float kHorizon = 0.70f;             // snow below, sky above
+constexpr float kHorizon = 0.70f;  // snow below, sky above
 const vec2 kBodyCentre(0.5f, 0.54f);
 constexpr float kBodyRadius = 0.36f;
-constexpr float kTuftDepth = 0.045f;          // how far the fur tufts reach beyond the body
-constexpr int kTufts = 34;                    // tufts round the outline
+constexpr float kTuftDepth = 0.045f;  // how far the fur tufts reach beyond the body
+constexpr int kTufts = 34;  // tufts round the outline
 const vec3 kToLight = glm::normalize(vec3(-0.5f, -0.65f, 0.6f));  // upper left, in front of the face
 // The eyes sit high and wide on the face, as on the hero's model.
-constexpr float kEyeSpacing = 0.125f;         // centre to each eye
-constexpr float kEyeHeight = -0.06f;          // above the body's centre
+constexpr float kEyeSpacing = 0.125f;  // centre to each eye
+constexpr float kEyeHeight = -0.06f;  // above the body's centre
 const vec2 kEyeRadii(0.075f, 0.092f);
 constexpr float kPupilRadius = 0.045f;
 
