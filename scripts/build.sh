@@ -12,6 +12,7 @@ packages=(
     libgtest-dev fonts-liberation2
     libgl1-mesa-dri libglx-mesa0
     xvfb xauth xdotool imagemagick binutils
+    dpkg-dev desktop-file-utils file
 )
 
 missing=()

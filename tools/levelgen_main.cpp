@@ -1,6 +1,7 @@
 // quarn_levelgen: writes the level model, textures and animation frames into the asset folder
-// given on the command line, and a reviewers' map next to it. Same bytes on every run.
+// given on the command line, and a reviewers' map and the desktop icon next to it. Same bytes on every run.
 #include "tools/collada_writer.h"
+#include "tools/icon.h"
 #include "tools/level_layout.h"
 #include "tools/level_model.h"
 #include "tools/textures.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
     bool ok = writer.write((root / "Model/SnowTerrain/track1.dae").string());
     ok = writeTextures((root / "Texture").string()) && ok;
     ok = writeLevelMap(layout, (root.parent_path() / "level_map.png").string()) && ok;
+    // The desktop icon goes beside the asset folder: installed with the desktop entry, not with the data.
+    ok = writeIcon((root.parent_path() / "quarn.png").string()) && ok;
 
     size_t triangles = 0;
     for (const ColladaNode& node : writer.allNodes()) {

@@ -404,7 +404,8 @@ TEST_F(LevelFiles, GeneratingTwiceGivesIdenticalFiles) {
         }
     }
     sameBytes(root / "level_map.png", assets().parent_path() / "level_map.png");
-    EXPECT_EQ(compared, 42u);  // model, 40 images, the map
+    sameBytes(root / "quarn.png", assets().parent_path() / "quarn.png");
+    EXPECT_EQ(compared, 43u);  // model, 40 images, the map, the icon
     fs::remove_all(root);
 }
 
