@@ -103,6 +103,18 @@ void keyCallback(GLFWwindow*, int key, int, int action, int) {
                 confirm("Bloom (requries HDR) enabled: " + digit(s.bloom));
             }
             break;
+        // A new run from the start, and pause: acted on once per press, like the toggles.
+        case GLFW_KEY_ENTER:
+        case GLFW_KEY_KP_ENTER:
+            if (scene::Scene* level = app::scene.get()) {
+                level->startNewRun();
+            }
+            break;
+        case GLFW_KEY_P:
+            if (scene::Scene* level = app::scene.get()) {
+                level->paused = !level->paused;
+            }
+            break;
         default:
             break;
     }

@@ -151,6 +151,8 @@ int runGame(int argc, const char* const* argv) {
         shutDown();
         return 1;
     }
+    // The player's best winning time from earlier launches.
+    app::scene->bestTime = scene::BestTime(scene::bestTimePath());
 
     runFrameLoop();
     shutDown();

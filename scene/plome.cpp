@@ -92,6 +92,18 @@ Plome::Plome(Shader* shader, GLFWwindow* window, Texture* texture, physics::Phys
         setLimbMaterial(*limb);
     }
     poseLimbs();
+    startMatrix = modelMatrix;
+}
+
+void Plome::returnToStart() {
+    modelMatrix = startMatrix;
+    direction = vec3(0.0f, 0.0f, -1.0f);
+    motion = PlomeMotion();
+    if (controller != nullptr) {
+        const vec3 p = getPosition();
+        controller->setPosition(physics::ExtendedVec3(p.x, p.y, p.z));
+    }
+    poseLimbs();
 }
 
 Plome::~Plome() {
@@ -114,12 +126,12 @@ void Plome::turn(float angle) {
 }
 
 void Plome::update(float deltaTime) {
-    InputSource& keys = input();
-    const bool right = keys.keyDown(window, GLFW_KEY_RIGHT);
-    const bool left = keys.keyDown(window, GLFW_KEY_LEFT);
-    const bool up = keys.keyDown(window, GLFW_KEY_UP);
-    const bool down = keys.keyDown(window, GLFW_KEY_DOWN);
-    const bool space = keys.keyDown(window, GLFW_KEY_SPACE);
+    // The arrow keys and SPACE, or the gamepad's stick, D-pad and south button.
+    const bool right = actionDown(window, Action::TurnRight);
+    const bool left = actionDown(window, Action::TurnLeft);
+    const bool up = actionDown(window, Action::WalkForward);
+    const bool down = actionDown(window, Action::WalkBackward);
+    const bool space = actionDown(window, Action::Jump);
 
     motion.walking = false;
     motion.turning = false;

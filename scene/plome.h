@@ -35,6 +35,9 @@ public:
     void draw(Shader* shader) override;
     // The unit facing direction on the ground plane.
     vec3 getOrientation() const override { return direction; }
+    // Back where the level starts the character: pose, facing, capsule and a fresh
+    // movement state, as right after construction.
+    void returnToStart();
 
     vec3 direction = vec3(0.0f, 0.0f, -1.0f);
     physics::Controller* controller = nullptr;         // owned, released in the destructor
@@ -51,6 +54,7 @@ public:
     vec3 rightLegOffset = vec3(0.0f);
 
     PlomeMotion motion;
+    mat4 startMatrix = mat4(1.0f);  // the body's pose when the level was built
 
 private:
     physics::CollisionFlags move(const vec3& displacement, float deltaTime);

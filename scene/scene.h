@@ -9,6 +9,8 @@
 #include "gfx/shader.h"
 #include "gfx/texture.h"
 #include "physics/controller.h"
+#include "physics/types.h"
+#include "scene/best_time.h"
 #include "scene/camera.h"
 #include "scene/cube.h"
 #include "scene/frustum.h"
@@ -45,8 +47,14 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The game's step: physics, R, objects, animations, camera, fall and finish.
+    // The game's step: physics, R, objects, animations, camera, fall and finish, and the
+    // run timer. While paused it does nothing at all.
     void update(float deltaTime);
+
+    // A new run from the start: the hero, the falling box, the crate and the spinning rock
+    // go back to where the level put them, at rest; the result and the pause clear, the
+    // timer restarts and the camera jumps behind the hero. Render settings stay.
+    void startNewRun();
 
     // Depth from the sun into the bound shadow map.
     void renderDepth(Shader* shader);
@@ -88,6 +96,10 @@ public:
     bool transparency = true;
     bool gameOver = false;
     bool gameWon = false;
+    bool paused = false;     // P: the world, the timer and every object stand still
+    float runTime = 0.0f;    // seconds the current run has been going; stops on a result
+    BestTime bestTime;       // start-up points it at the player's record file
+    bool newBest = false;    // this run's win beat the best before it
 
     std::vector<physics::RigidStatic*> rockActors;
     float videoTimer = 0.0f;  // seconds since the animated textures last advanced
@@ -115,7 +127,18 @@ private:
     mat4 cameraView() const;
     mat4 cameraProjection() const;
 
+    // A simulated body as the level starts it.
+    struct BodyStart {
+        physics::RigidDynamic* actor = nullptr;
+        physics::Transform pose;
+        physics::Vec3 linearVelocity{0.0f};
+        physics::Vec3 angularVelocity{0.0f};
+    };
+    void rememberStart();
+
     std::vector<Bounds> objectBounds;  // one per entry of objects
+    std::vector<BodyStart> bodyStarts;  // the falling box and the crate
+    mat4 spinningRockStart = mat4(1.0f);
 };
 
 // Cooks the mesh's CPU copies into a collision mesh; null when cooking fails.

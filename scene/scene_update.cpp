@@ -1,5 +1,4 @@
-// The game's per-frame step and the rock-contact rule.
-#include <GLFW/glfw3.h>
+// The game's per-frame step, a new run from the start, and the rock-contact rule.
 
 #include <cstring>
 
@@ -29,18 +28,25 @@ void showFrame(SceneObject* object, Texture* frame) {
 }  // namespace
 
 void Scene::update(float deltaTime) {
+    // Paused, nothing moves, not even the world: the picture stays as it was.
+    if (paused) {
+        return;
+    }
+
     // The world steps even while a run is over: boxes settle, nothing else moves.
     pxScene->simulate(deltaTime);
     pxScene->fetchResults(true);
 
     // R clears the result; the player goes on from where it stands.
-    if (input().keyDown(window, GLFW_KEY_R)) {
+    if (actionDown(window, Action::ClearResult)) {
         gameOver = false;
         gameWon = false;
+        newBest = false;
     }
     if (gameWon || gameOver) {
         return;
     }
+    runTime += deltaTime;
 
     for (const std::unique_ptr<SceneObject>& object : objects) {
         object->update(deltaTime);
@@ -75,7 +81,44 @@ void Scene::update(float deltaTime) {
     if (c.x - kFinishHalfWidth < p.x && p.x < c.x + kFinishHalfWidth && c.y - kFinishHalfWidth < p.y &&
         p.y < c.y + kFinishHeight && c.z - kFinishHalfWidth < p.z && p.z < c.z + kFinishHalfWidth) {
         gameWon = true;
+        // A win after R goes on the clock from where it stopped; only a faster one counts.
+        newBest = !gameOver && bestTime.record(runTime);
     }
+}
+
+void Scene::rememberStart() {
+    bodyStarts.clear();
+    auto* crate = static_cast<Geometry*>(objects[kFinishIndex].get());
+    for (physics::RigidDynamic* actor : {cube->actor, crate->dynamicActor}) {
+        if (actor != nullptr) {
+            bodyStarts.push_back({actor, actor->getGlobalPose(), actor->getLinearVelocity(),
+                                  actor->getAngularVelocity()});
+        }
+    }
+    spinningRockStart = spinningRock->modelMatrix;
+}
+
+void Scene::startNewRun() {
+    player->returnToStart();
+    for (const BodyStart& start : bodyStarts) {
+        start.actor->setGlobalPose(start.pose, true);
+        start.actor->setLinearVelocity(start.linearVelocity);
+        start.actor->setAngularVelocity(start.angularVelocity);
+    }
+    // The drawn boxes take their bodies' poses now, not one step later.
+    cube->update(0.0f);
+    objects[kFinishIndex]->update(0.0f);
+    spinningRock->modelMatrix = spinningRockStart;
+
+    gameOver = false;
+    gameWon = false;
+    newBest = false;
+    paused = false;
+    runTime = 0.0f;
+
+    // Twice: the first puts the eye behind the hero, the second aims it from there.
+    camera->follow(player);
+    camera->follow(player);
 }
 
 void Scene::onShapeHit(const physics::ControllerShapeHit& hit) {

@@ -17,7 +17,9 @@ const vec3 kHorizonSky = vec3(0.62, 0.74, 0.90);
 const vec3 kZenithSky = vec3(0.16, 0.34, 0.72);
 
 void main() {
-    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    // The targets keep the start-up size while the window may have been resized: each
+    // screen pixel takes the texel under it (one to one at the start-up size).
+    ivec2 pixel = ivec2(texCoord * vec2(textureSize(sceneTex, 0)));
     vec3 colour = texelFetch(sceneTex, pixel, 0).rgb;
     // The scene pass never writes exact black; only the cleared background is.
     if (colour == vec3(0.0)) {

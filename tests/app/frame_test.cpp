@@ -136,5 +136,78 @@ TEST_F(FrameTest, DefaultFrameShowsALitPicture) {
     EXPECT_GT(deviation, 0.05) << "the frame is nearly one flat colour";
 }
 
+// Stands in for the window's framebuffer size.
+int screenWidth = 0;
+int screenHeight = 0;
+void scriptedScreenSize(int* width, int* height) {
+    *width = screenWidth;
+    *height = screenHeight;
+}
+
+// Notes the viewport each pass leaves behind.
+class ViewportRecorder : public FrameRecorder {
+public:
+    using FrameRecorder::FrameRecorder;
+    void endPass(FramePass pass) override {
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        viewports[static_cast<int>(pass)] = glm::ivec4(viewport[0], viewport[1], viewport[2], viewport[3]);
+        FrameRecorder::endPass(pass);
+    }
+    glm::ivec4 viewports[static_cast<int>(FramePass::Count)] = {};
+};
+
+// The designed targets keep the start-up size; the last pass to the screen fills the
+// window as it is now, in the post-processing chain and in wireframe mode alike.
+TEST_F(FrameTest, TheLastPassFillsTheWindowAsItIsNow) {
+    screenWidth = 1100;
+    screenHeight = 500;
+    setScreenSizeSource(scriptedScreenSize);
+    for (bool wireframe : {false, true}) {
+        SCOPED_TRACE(wireframe ? "wireframe" : "post-processing");
+        renderSettings.wireframe = wireframe;
+        ViewportRecorder recorder(1);
+        runFrames(recorder);
+        glfwSetWindowShouldClose(window, GLFW_FALSE);
+        const glm::ivec4 startUp(0, 0, 800, 600);
+        const glm::ivec4 screen(0, 0, 1100, 500);
+        EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Shadow)], glm::ivec4(0, 0, 4096, 4096));
+        if (wireframe) {
+            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Main)], screen);
+            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Overlay)], screen);
+        } else {
+            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Main)], startUp);
+            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Bloom)], startUp);
+            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Overlay)], startUp);
+            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::PostProcess)], screen);
+        }
+    }
+    setScreenSizeSource(nullptr);
+}
+
+// Minimised, the framebuffer is 0 x 0: nothing is drawn, the game goes on, no GL error
+// (the fixture fails on any), and the next frame of a restored window draws in full.
+TEST_F(FrameTest, AMinimisedWindowSkipsDrawingButTheGameGoesOn) {
+    screenWidth = 0;
+    screenHeight = 0;
+    setScreenSizeSource(scriptedScreenSize);
+    FrameRecorder minimised(3);
+    runFrames(minimised);
+    glfwSetWindowShouldClose(window, GLFW_FALSE);
+    ASSERT_EQ(minimised.passes.size(), 3u);
+    for (const std::vector<FramePass>& frame : minimised.passes) {
+        EXPECT_EQ(frame, (std::vector<FramePass>{Pass::Update, Pass::Present}));
+    }
+    EXPECT_GT(level->runTime, 0.0f);
+
+    screenWidth = 800;
+    screenHeight = 600;
+    FrameRecorder restored(1);
+    runFrames(restored);
+    setScreenSizeSource(nullptr);
+    EXPECT_EQ(restored.passes[0].back(), Pass::Present);
+    EXPECT_EQ(restored.passes[0].size(), 8u);
+}
+
 }  // namespace
 }  // namespace quarn
