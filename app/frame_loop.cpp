@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include "app/audio.h"
 #include "app/frame_profiler.h"
 #include "app/hud.h"
 #include "app/render_settings.h"
@@ -136,6 +137,12 @@ void runFrameLoop() {
             PassScope scope(FramePass::Update);
             glUseProgram(mainShader->program);
             app::scene->update(deltaTime);
+        }
+
+        // Sound: what the update recorded, heard from the camera; never waits on the device.
+        {
+            PassScope scope(FramePass::Sound);
+            playFrameSound();
         }
 
         // 4. Shadow pass: the scene's depth from the light.

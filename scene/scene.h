@@ -12,6 +12,7 @@
 #include "scene/camera.h"
 #include "scene/cube.h"
 #include "scene/frustum.h"
+#include "scene/game_events.h"
 #include "scene/geometry.h"
 #include "scene/light.h"
 #include "scene/plome.h"
@@ -45,7 +46,8 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The game's step: physics, R, objects, animations, camera, fall and finish.
+    // The game's step: physics, R, objects, animations, camera, fall and finish. What a
+    // player should hear of it is appended to `events`.
     void update(float deltaTime);
 
     // Depth from the sun into the bound shadow map.
@@ -97,6 +99,10 @@ public:
     // Draw calls issued by the last main pass; lets tests see what culling saved.
     uint32_t mainPassDrawCount = 0;
 
+    // Sound events recorded by the updates since the frame loop last took them; it plays
+    // and clears them once per frame.
+    std::vector<GameEvent> events;
+
 private:
     // An axis-aligned box in an object's own frame.
     struct Bounds {
@@ -104,6 +110,11 @@ private:
         vec3 max = vec3(0.0f);
     };
 
+    // The rules of one update; `update` wraps them to hear how a run ends.
+    void applyRules(float deltaTime);
+    // A run that ended in this update is heard once: a crash at the rock, a splash where
+    // the hero fell, or the win.
+    void recordOutcome(bool lostBefore, bool wonBefore);
     void loadVideoFrames();
     void computeObjectBounds();
     bool isInView(size_t index, const Frustum& frustum) const;
@@ -116,6 +127,9 @@ private:
     mat4 cameraProjection() const;
 
     std::vector<Bounds> objectBounds;  // one per entry of objects
+    // The first rock the hero touched in this update, if any.
+    bool rockHit = false;
+    vec3 rockHitPosition = vec3(0.0f);
 };
 
 // Cooks the mesh's CPU copies into a collision mesh; null when cooking fails.
