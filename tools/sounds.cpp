@@ -128,12 +128,16 @@ std::vector<float> wind() {
     Noise noise(0x57494e44u);
     Bandpass hiss;
     Lowpass rumble;
+    // Two more poles over everything: wind is a roar, not a hiss.
+    Lowpass soften;
+    Lowpass softenMore;
     std::vector<float> raw(n + overlap);
     for (int i = 0; i < n + overlap; ++i) {
         const float phase = 2.0f * kPi * static_cast<float>(i % n) / n;
         const float centre = 420.0f + 160.0f * std::sin(2.0f * phase) + 90.0f * std::sin(3.0f * phase + 1.0f);
         const float white = noise.next();
-        raw[i] = hiss.process(white, centre, 1.2f) + 0.6f * rumble.process(white, 140.0f);
+        const float band = hiss.process(white, centre, 1.2f) + 0.6f * rumble.process(white, 140.0f);
+        raw[i] = softenMore.process(soften.process(band, 1200.0f), 1200.0f);
     }
     std::vector<float> out(n);
     for (int i = 0; i < n; ++i) {

@@ -396,7 +396,7 @@ TEST_F(LevelFiles, GeneratingTwiceGivesIdenticalFiles) {
         EXPECT_TRUE(bytesA == bytesB) << a;
         ++compared;
     };
-    for (const char* folder : {"Model", "Texture"}) {
+    for (const char* folder : {"Model", "Texture", "Sound"}) {
         for (const auto& entry : fs::recursive_directory_iterator(root / "assets" / folder)) {
             if (entry.is_regular_file()) {
                 sameBytes(entry.path(), assets() / fs::relative(entry.path(), root / "assets"));
@@ -404,7 +404,7 @@ TEST_F(LevelFiles, GeneratingTwiceGivesIdenticalFiles) {
         }
     }
     sameBytes(root / "level_map.png", assets().parent_path() / "level_map.png");
-    EXPECT_EQ(compared, 42u);  // model, 40 images, the map
+    EXPECT_EQ(compared, 50u);  // model, 40 images, the map, 8 sounds
     fs::remove_all(root);
 }
 
