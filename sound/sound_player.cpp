@@ -35,12 +35,13 @@ constexpr size_t kVoiceCount = 10;
 constexpr float kReferenceDistance = 8.0f;  // metres
 constexpr float kMaxDistance = 120.0f;      // metres
 
-// The wind blows harder up on the ridge than down at the start.
-constexpr float kWindLowHeight = 0.0f;    // metres, the wind's calm level
-constexpr float kWindHighHeight = 15.0f;  // metres, where it stops rising
-constexpr float kWindGain = 0.35f;        // at or below the low height
-constexpr float kWindGainRise = 0.25f;    // added at the high height
-constexpr float kWindPitchRise = 0.12f;   // pitch factor added at the high height
+// The wind blows a little harder the higher the hero is: over the hills of the track a
+// little, at the top of a full jump the most (about 3 dB louder and a semitone higher).
+constexpr float kWindLowHeight = 1.35f;  // metres: the hero's centre on the lowest snow
+constexpr float kWindHighHeight = 8.0f;  // metres: about the top of a full jump
+constexpr float kWindGain = 0.35f;       // at or below the low height
+constexpr float kWindGainRise = 0.15f;   // added at the high height
+constexpr float kWindPitchRise = 0.06f;  // pitch factor added at the high height
 // Wind changes smaller than this are not worth a call.
 constexpr float kWindEpsilon = 0.002f;
 
@@ -156,6 +157,7 @@ bool SoundPlayer::Impl::open(Output wanted) {
     if (wanted == Output::Loopback) {
         if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_FALSE) {
             std::fprintf(stderr, "Sound: OpenAL has no loopback output; the game runs silent\n");
+            std::fflush(stderr);
             return false;
         }
         device = alcLoopbackOpenDeviceSOFT(nullptr);

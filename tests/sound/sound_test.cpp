@@ -241,7 +241,7 @@ TEST_F(SoundFilesTest, HeroAndRockSoundsArePlacedWinAndClicksComeFromEverywhere)
         EXPECT_GE(right / (left + right), c.rightShareAtLeast) << c.what;
         EXPECT_LE(right / (left + right), c.rightShareAtMost) << c.what;
     }
-    // Farther is fainter; a harder landing is louder.
+    // Farther is fainter; a harder landing is louder; the wind rises with the hero.
     auto loudness = [&](const std::vector<FrameInput>& frames) {
         return energy(windowRms(render(frames), wind), 0, 40);
     };
@@ -249,6 +249,14 @@ TEST_F(SoundFilesTest, HeroAndRockSoundsArePlacedWinAndClicksComeFromEverywhere)
               4.0 * loudness(oneEvent(GameEventType::Step, {0.0f, 0.0f, -40.0f})));
     EXPECT_GT(loudness(oneEvent(GameEventType::Land, {0.0f, 0.0f, -8.0f}, 25.0f)),
               4.0 * loudness(oneEvent(GameEventType::Land, {0.0f, 0.0f, -8.0f}, 3.0f)));
+    std::vector<FrameInput> high(40);
+    for (FrameInput& frame : high) {
+        frame.heroHeight = 8.0f;
+    }
+    const std::vector<double> windLow = windowRms(wind, std::vector<float>(wind.size(), 0.0f));
+    const std::vector<double> windHigh = windowRms(render(high), std::vector<float>(wind.size(), 0.0f));
+    EXPECT_GT(energy(windHigh, 0, 40), 1.4 * energy(windLow, 0, 40));
+    EXPECT_LT(energy(windHigh, 0, 40), 4.0 * energy(windLow, 0, 40));
 }
 
 TEST_F(SoundFilesTest, AMissingOrDamagedFileIsNamedOnceAndOnlyThatSoundIsSilent) {
