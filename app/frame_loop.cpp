@@ -139,7 +139,7 @@ void runFrameLoop() {
             app::scene->update(deltaTime);
         }
 
-        // Sound: what the update recorded, heard from the camera; never waits on the device.
+        // 3b. Sound: what the update recorded, heard from the camera; never waits on the device.
         {
             PassScope scope(FramePass::Sound);
             playFrameSound();

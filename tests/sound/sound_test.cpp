@@ -191,8 +191,11 @@ TEST_F(SoundRunTest, AScriptedRunSoundsWhereAndWhenThingsHappen) {
 
     // Muted: nothing at all, not even the wind.
     const std::vector<float> muted = render(frames, {true, true});
-    EXPECT_LT(*std::max_element(muted.begin(), muted.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); }),
-              1e-6f);
+    float loudest = 0.0f;
+    for (float sample : muted) {
+        loudest = std::max(loudest, std::fabs(sample));
+    }
+    EXPECT_LT(loudest, 1e-6f);
 }
 
 // A sound from one point in the world, heard by a listener at the origin facing -z.
