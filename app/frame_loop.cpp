@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include "app/audio.h"
 #include "app/frame_profiler.h"
 #include "app/gamepad.h"
 #include "app/hud.h"
@@ -165,6 +166,12 @@ void runFrameLoop() {
             PassScope scope(FramePass::Update);
             glUseProgram(mainShader->program);
             app::scene->update(deltaTime);
+        }
+
+        // 3b. Sound: what the update recorded, heard from the camera; never waits on the device.
+        {
+            PassScope scope(FramePass::Sound);
+            playFrameSound();
         }
 
         // A minimised window has no pixels: the game goes on, nothing is drawn.

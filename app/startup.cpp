@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "app/audio.h"
 #include "app/command_line.h"
 #include "app/frame_loop.h"
 #include "app/keys.h"
@@ -77,6 +78,7 @@ physics::Engine physicsEngine;
 
 void shutDown() {
     printLine("Cleaning up memory...");
+    stopAudio();
     app::scene.reset();
     // The foundation goes last: every other engine object was made from it.
     if (physicsEngine.physics != nullptr) {
@@ -153,6 +155,8 @@ int runGame(int argc, const char* const* argv) {
     }
     // The player's best winning time from earlier launches.
     app::scene->bestTime = scene::BestTime(scene::bestTimePath());
+    // Sound is an extra: without a device it says so on stderr and the game runs silent.
+    startAudio();
 
     runFrameLoop();
     shutDown();

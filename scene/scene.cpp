@@ -86,6 +86,7 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     auto plome = std::make_unique<Plome>(mainShader, window, textures[1].get(), physics, controllerManager, this,
                                          mat4(1.0f));
     player = plome.get();
+    player->events = &events;
     overrideFirstMaterial(*player, 10.0f);
     objects.push_back(std::move(plome));
 

@@ -14,6 +14,7 @@
 #include "scene/camera.h"
 #include "scene/cube.h"
 #include "scene/frustum.h"
+#include "scene/game_events.h"
 #include "scene/geometry.h"
 #include "scene/light.h"
 #include "scene/plome.h"
@@ -48,7 +49,8 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     // The game's step: physics, R, objects, animations, camera, fall and finish, and the
-    // run timer. While paused it does nothing at all.
+    // run timer; while paused it does nothing at all. What a player should hear of it is
+    // appended to `events`.
     void update(float deltaTime);
 
     // A new run from the start: the hero, the falling box, the crate and the spinning rock
@@ -109,6 +111,10 @@ public:
     // Draw calls issued by the last main pass; lets tests see what culling saved.
     uint32_t mainPassDrawCount = 0;
 
+    // Sound events recorded by the updates since the frame loop last took them; it plays
+    // and clears them once per frame.
+    std::vector<GameEvent> events;
+
 private:
     // An axis-aligned box in an object's own frame.
     struct Bounds {
@@ -116,6 +122,11 @@ private:
         vec3 max = vec3(0.0f);
     };
 
+    // The rules of one update; `update` wraps them to hear how a run ends.
+    void applyRules(float deltaTime);
+    // A run that ended in this update is heard once: a crash at the rock, a splash where
+    // the hero fell, or the win.
+    void recordOutcome(bool lostBefore, bool wonBefore);
     void loadVideoFrames();
     void computeObjectBounds();
     bool isInView(size_t index, const Frustum& frustum) const;
@@ -139,6 +150,9 @@ private:
     std::vector<Bounds> objectBounds;  // one per entry of objects
     std::vector<BodyStart> bodyStarts;  // the falling box and the crate
     mat4 spinningRockStart = mat4(1.0f);
+    // The first rock the hero touched in this update, if any.
+    bool rockHit = false;
+    vec3 rockHitPosition = vec3(0.0f);
 };
 
 // Cooks the mesh's CPU copies into a collision mesh; null when cooking fails.

@@ -33,6 +33,32 @@ void Scene::update(float deltaTime) {
         return;
     }
 
+    // The outcome as the last update left it: held R re-ends a run in every update, but a
+    // run that ends is heard once.
+    const bool lostBefore = gameOver;
+    const bool wonBefore = gameWon;
+    rockHit = false;
+    applyRules(deltaTime);
+    recordOutcome(lostBefore, wonBefore);
+}
+
+void Scene::recordOutcome(bool lostBefore, bool wonBefore) {
+    if (gameOver && !lostBefore) {
+        // Only a rock or a fall ends a run; off the ridge there is only the lake below.
+        if (rockHit) {
+            events.push_back({GameEventType::Crash, rockHitPosition, 0.0f});
+        } else {
+            const vec3 p = player->getPosition();
+            const float lake = water != nullptr ? water->getPosition().y : p.y;
+            events.push_back({GameEventType::Splash, vec3(p.x, lake, p.z), 0.0f});
+        }
+    }
+    if (gameWon && !wonBefore) {
+        events.push_back({GameEventType::Win, player->getPosition(), 0.0f});
+    }
+}
+
+void Scene::applyRules(float deltaTime) {
     // The world steps even while a run is over: boxes settle, nothing else moves.
     pxScene->simulate(deltaTime);
     pxScene->fetchResults(true);
@@ -124,6 +150,10 @@ void Scene::startNewRun() {
 void Scene::onShapeHit(const physics::ControllerShapeHit& hit) {
     const char* name = hit.actor != nullptr ? hit.actor->getName() : nullptr;
     if (name != nullptr && std::strcmp(name, "Rock") == 0) {
+        if (!rockHit) {
+            rockHitPosition = hit.actor->getGlobalPose().p;
+            rockHit = true;
+        }
         gameOver = true;
     }
 }

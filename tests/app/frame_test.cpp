@@ -87,16 +87,16 @@ TEST_F(FrameTest, EachSettingRunsItsChainOfPassesWithoutErrors) {
     };
     const Chain chains[] = {
         {"defaults: HDR and bloom", false, true, true,
-         {Pass::Update, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Bloom, Pass::Overlay,
+         {Pass::Update, Pass::Sound, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Bloom, Pass::Overlay,
           Pass::PostProcess, Pass::Present}},
         {"HDR without bloom: the overlay twice", false, true, false,
-         {Pass::Update, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Overlay, Pass::Bloom, Pass::Overlay,
-          Pass::PostProcess, Pass::Present}},
+         {Pass::Update, Pass::Sound, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Overlay, Pass::Bloom,
+          Pass::Overlay, Pass::PostProcess, Pass::Present}},
         {"no HDR: the blur still runs", false, false, true,
-         {Pass::Update, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Overlay, Pass::Bloom,
+         {Pass::Update, Pass::Sound, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Overlay, Pass::Bloom,
           Pass::PostProcess, Pass::Present}},
         {"wireframe: straight to the screen", true, true, true,
-         {Pass::Update, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Overlay, Pass::Present}},
+         {Pass::Update, Pass::Sound, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Overlay, Pass::Present}},
     };
     for (const Chain& chain : chains) {
         SCOPED_TRACE(chain.name);
