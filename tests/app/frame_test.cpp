@@ -185,8 +185,8 @@ TEST_F(FrameTest, TheLastPassFillsTheWindowAsItIsNow) {
     setScreenSizeSource(nullptr);
 }
 
-// Minimised, the framebuffer is 0 x 0: nothing is drawn, the game goes on, no GL error
-// (the fixture fails on any), and the next frame of a restored window draws in full.
+// Minimised, the framebuffer is 0 x 0: nothing is drawn, the game goes on and is heard, no
+// GL error (the fixture fails on any), and the next frame of a restored window draws in full.
 TEST_F(FrameTest, AMinimisedWindowSkipsDrawingButTheGameGoesOn) {
     screenWidth = 0;
     screenHeight = 0;
@@ -196,7 +196,7 @@ TEST_F(FrameTest, AMinimisedWindowSkipsDrawingButTheGameGoesOn) {
     glfwSetWindowShouldClose(window, GLFW_FALSE);
     ASSERT_EQ(minimised.passes.size(), 3u);
     for (const std::vector<FramePass>& frame : minimised.passes) {
-        EXPECT_EQ(frame, (std::vector<FramePass>{Pass::Update, Pass::Present}));
+        EXPECT_EQ(frame, (std::vector<FramePass>{Pass::Update, Pass::Sound, Pass::Present}));
     }
     EXPECT_GT(level->runTime, 0.0f);
 
@@ -206,7 +206,7 @@ TEST_F(FrameTest, AMinimisedWindowSkipsDrawingButTheGameGoesOn) {
     runFrames(restored);
     setScreenSizeSource(nullptr);
     EXPECT_EQ(restored.passes[0].back(), Pass::Present);
-    EXPECT_EQ(restored.passes[0].size(), 8u);
+    EXPECT_EQ(restored.passes[0].size(), 9u);
 }
 
 }  // namespace

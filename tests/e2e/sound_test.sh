@@ -4,6 +4,12 @@
 # sound card, the game plays and writes nothing to standard error.
 source "$(dirname "$0")/game_session.sh"
 
+# A best time on record, in a data folder of this test's own, so that the sound is the only
+# thing with something to say.
+export XDG_DATA_HOME=$(mktemp -d)
+mkdir -p "$XDG_DATA_HOME/quarn"
+echo 99.9 > "$XDG_DATA_HOME/quarn/best_time"
+
 # No back end that can open: the one line, M still answers, ESC ends with status 0.
 export ALSOFT_DRIVERS=no-such-driver
 start_game
@@ -31,6 +37,6 @@ unset ALSOFT_CONF
 [ "$(stat -c %s "$record/out.wav")" -gt 100000 ] || fail "the recording is too short"
 [ "$(tail -c +4097 "$record/out.wav" | head -c 400000 | tr -d '\0' | wc -c)" -gt 1000 ] \
     || fail "the recording is silent"
-rm -rf "$record"
+rm -rf "$record" "$XDG_DATA_HOME"
 
 echo "PASS"
