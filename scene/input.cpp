@@ -22,6 +22,9 @@ void GlfwInput::cursorPosition(GLFWwindow* window, double* x, double* y) {
 }
 
 bool ScriptedInput::keyDown(GLFWwindow*, int key) {
+    if (taps.erase(key) > 0) {
+        return true;
+    }
     return keys.count(key) > 0;
 }
 

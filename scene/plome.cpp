@@ -92,6 +92,7 @@ Plome::Plome(Shader* shader, GLFWwindow* window, Texture* texture, physics::Phys
         setLimbMaterial(*limb);
     }
     poseLimbs();
+    snapshotPose();
 }
 
 Plome::~Plome() {
@@ -238,6 +239,20 @@ void Plome::poseLimbs() {
     for (const auto& entry : limbs) {
         entry.limb->modelMatrix = modelMatrix;
         entry.limb->modelMatrix[3] = modelMatrix * vec4(entry.offset, 1.0f);
+    }
+}
+
+void Plome::snapshotPose() {
+    Geometry::snapshotPose();
+    for (Geometry* limb : {&leftHand, &rightHand, &leftLeg, &rightLeg}) {
+        limb->snapshotPose();
+    }
+}
+
+void Plome::blendPose(float fraction) {
+    Geometry::blendPose(fraction);
+    for (Geometry* limb : {&leftHand, &rightHand, &leftLeg, &rightLeg}) {
+        limb->blendPose(fraction);
     }
 }
 

@@ -33,6 +33,9 @@ public:
 
     void update(float deltaTime) override;
     void draw(Shader* shader) override;
+    // The body and the four limbs together.
+    void snapshotPose() override;
+    void blendPose(float fraction) override;
     // The unit facing direction on the ground plane.
     vec3 getOrientation() const override { return direction; }
 

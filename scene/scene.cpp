@@ -132,6 +132,9 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     spinningRock = std::make_unique<Geometry>(mainShader, window, kLevelFile, "Rock1", textures[5].get(),
                                               textures[9].get(), mat4(1.0f));
     spinningRock->modelMatrix = spinningRock->modelMatrix * offset;
+
+    // 7. Everything is drawn where it starts.
+    snapshotPoses();
 }
 
 Scene::~Scene() {

@@ -1,6 +1,8 @@
-// The game's per-frame step and the rock-contact rule.
+// The game's fixed step, the frame's run of steps, and the rock-contact rule.
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "gfx/model.h"
@@ -76,6 +78,44 @@ void Scene::update(float deltaTime) {
         p.y < c.y + kFinishHeight && c.z - kFinishHalfWidth < p.z && p.z < c.z + kFinishHalfWidth) {
         gameWon = true;
     }
+}
+
+int Scene::advance(double frameTime, const std::function<void()>& afterEachStep) {
+    if (!std::isfinite(frameTime) || frameTime < 0.0) {
+        frameTime = 0.0;
+    }
+    stepAccumulator += std::min(frameTime, kMaxCatchUp);
+    int steps = 0;
+    while (stepAccumulator >= kStepTime) {
+        snapshotPoses();
+        update(static_cast<float>(kStepTime));
+        stepAccumulator -= kStepTime;
+        ++steps;
+        if (afterEachStep) {
+            afterEachStep();
+        }
+    }
+    stepFraction = static_cast<float>(stepAccumulator / kStepTime);
+    blendPoses(stepFraction);
+    return steps;
+}
+
+void Scene::snapshotPoses() {
+    for (const std::unique_ptr<SceneObject>& object : objects) {
+        object->snapshotPose();
+    }
+    cube->snapshotPose();
+    spinningRock->snapshotPose();
+    camera->snapshotPose();
+}
+
+void Scene::blendPoses(float fraction) {
+    for (const std::unique_ptr<SceneObject>& object : objects) {
+        object->blendPose(fraction);
+    }
+    cube->blendPose(fraction);
+    spinningRock->blendPose(fraction);
+    camera->blendPose(fraction);
 }
 
 void Scene::onShapeHit(const physics::ControllerShapeHit& hit) {
