@@ -167,6 +167,20 @@ TEST_P(FrameRateTest, ATapMovesOneStep) {
     EXPECT_LT(moved, 0.3f);
 }
 
+// GLFW holds a tap until the key is next polled: a frame too short for a step keeps it for
+// the next step.
+TEST_F(GameplayTest, ATapInAFrameWithoutAStepWaitsForTheNext) {
+    test::FramePacer(1.0 / 60.0).play(*level, 0.5);
+    const vec3 start = heroAt();
+    keys.tap(GLFW_KEY_UP);
+    EXPECT_EQ(level->advance(0.25 / 60.0), 0);
+    EXPECT_EQ(heroAt(), start);
+    EXPECT_EQ(level->advance(1.0 / 60.0), 1);
+    EXPECT_NEAR(glm::length(heroAt() - start), 10.0f / 60.0f, 0.01f);
+    EXPECT_EQ(level->advance(1.0 / 60.0), 1);
+    EXPECT_NEAR(glm::length(heroAt() - start), 10.0f / 60.0f, 0.01f);
+}
+
 // The first rock with a spot 3.5 m behind it (+z, the way the hero faces at start) that lies
 // well inside the track.
 vec3 spotFacingARock(const levelgen::LevelLayout& layout) {
