@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 
 #include "app/shell.h"
 #include "gfx/model.h"
@@ -37,6 +38,10 @@ const FrameCase kFrameCases[] = {
     {1.0 / 30.0, 1.0 / 30.0},     {1.0 / 10.0, 1.0 / 10.0},   {1.0 / 5.0, 1.0 / 5.0},
     {1.0 / 3.0, 1.0 / 3.0},       {1.0 / 1000.0, 1.0 / 3.0},
 };
+
+void PrintTo(const FrameCase& frames, std::ostream* os) {
+    *os << frames.shortest << ".." << frames.longest << " s";
+}
 
 test::FramePacer pacerFor(const FrameCase& frames) {
     return test::FramePacer(frames.shortest, frames.longest, kJitterSeed);
