@@ -144,9 +144,10 @@ void runFrameLoop() {
         const GLsizei width = static_cast<GLsizei>(renderSettings.windowWidth);
         const GLsizei height = static_cast<GLsizei>(renderSettings.windowHeight);
 
-        // 1. Timing: no fixed step, no clamp.
+        // 1. Timing: the frame's real duration; the game itself runs in fixed steps (3.).
         const double now = glfwGetTime();
-        deltaTime = static_cast<float>(now - previousTime);
+        const double frameTime = now - previousTime;
+        deltaTime = static_cast<float>(frameTime);
         previousTime = now;
 
         // 2. Input: the function keys arrive through the key callback in here.
@@ -161,11 +162,13 @@ void runFrameLoop() {
         GLsizei screenHeight = 0;
         screenSize(&screenWidth, &screenHeight);
 
-        // 3. Update
+        // 3. Update: as many fixed steps as the frame's time allows, each polling the keys
+        // once (a sticky key tapped in this frame counts in the first step only); then the
+        // passes below draw what moves between the last two steps.
         {
             PassScope scope(FramePass::Update);
             glUseProgram(mainShader->program);
-            app::scene->update(deltaTime);
+            app::scene->advance(frameTime);
         }
 
         // 3b. Sound: what the update recorded, heard from the camera; never waits on the device.

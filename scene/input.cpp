@@ -63,6 +63,9 @@ GamepadState GlfwInput::gamepad() {
 }
 
 bool ScriptedInput::keyDown(GLFWwindow*, int key) {
+    if (taps.erase(key) > 0) {
+        return true;
+    }
     return keys.count(key) > 0;
 }
 

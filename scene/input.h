@@ -52,8 +52,12 @@ public:
 
     void press(int key) { keys.insert(key); }
     void release(int key) { keys.erase(key); }
+    // Pressed and released before the next poll: down for that one poll only, as GLFW's
+    // sticky keys report a tap that came and went between two polls.
+    void tap(int key) { taps.insert(key); }
     void releaseAll() {
         keys.clear();
+        taps.clear();
         buttons.clear();
         const bool connected = pad.connected;
         const std::string name = pad.name;
@@ -63,6 +67,7 @@ public:
     }
 
     std::set<int> keys;
+    std::set<int> taps;  // down for their next poll
     std::set<int> buttons;
     double cursorX = 0.0;
     double cursorY = 0.0;

@@ -99,6 +99,7 @@ Plome::Plome(Shader* shader, GLFWwindow* window, Texture* texture, physics::Phys
     poseLimbs();
     startMatrix = modelMatrix;
     previousY = getPosition().y;
+    snapshotPose();
 }
 
 void Plome::returnToStart() {
@@ -116,6 +117,7 @@ void Plome::returnToStart() {
     airTime = 0.0f;
     descentSpeed = 0.0f;
     previousY = getPosition().y;
+    snapshotPose();
 }
 
 Plome::~Plome() {
@@ -296,6 +298,20 @@ void Plome::poseLimbs() {
     for (const auto& entry : limbs) {
         entry.limb->modelMatrix = modelMatrix;
         entry.limb->modelMatrix[3] = modelMatrix * vec4(entry.offset, 1.0f);
+    }
+}
+
+void Plome::snapshotPose() {
+    Geometry::snapshotPose();
+    for (Geometry* limb : {&leftHand, &rightHand, &leftLeg, &rightLeg}) {
+        limb->snapshotPose();
+    }
+}
+
+void Plome::blendPose(float fraction) {
+    Geometry::blendPose(fraction);
+    for (Geometry* limb : {&leftHand, &rightHand, &leftLeg, &rightLeg}) {
+        limb->blendPose(fraction);
     }
 }
 

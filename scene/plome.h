@@ -36,6 +36,9 @@ public:
 
     void update(float deltaTime) override;
     void draw(Shader* shader) override;
+    // The body and the four limbs together.
+    void snapshotPose() override;
+    void blendPose(float fraction) override;
     // The unit facing direction on the ground plane.
     vec3 getOrientation() const override { return direction; }
     // Back where the level starts the character: pose, facing, capsule and a fresh

@@ -134,8 +134,9 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
                                               textures[9].get(), mat4(1.0f));
     spinningRock->modelMatrix = spinningRock->modelMatrix * offset;
 
-    // 7. What a new run goes back to.
+    // 7. What a new run goes back to; everything is drawn where it starts.
     rememberStart();
+    snapshotPoses();
 }
 
 Scene::~Scene() {

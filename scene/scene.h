@@ -3,6 +3,7 @@
 // passes. Start-up owns the one Scene.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,13 @@ namespace quarn::scene {
 constexpr size_t kWaterIndex = 16;
 constexpr size_t kFinishIndex = 17;
 
+// The game runs in steps of exactly this many seconds, whatever the frame rate: gravity,
+// the jump and the world's solver are tuned for 60 steps a second.
+constexpr double kStepTime = 1.0 / 60.0;
+// A frame catches up at most this much game time; below two frames a second the game runs
+// slower than real time instead of leaping.
+constexpr double kMaxCatchUp = 0.5;  // seconds
+
 class Scene : public physics::ControllerHitReport {
 public:
     Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, physics::Foundation* foundation,
@@ -48,10 +56,20 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The game's step: physics, R, objects, animations, camera, fall and finish, and the
-    // run timer; while paused it does nothing at all. What a player should hear of it is
-    // appended to `events`.
+    // One game step of deltaTime seconds (the frame loop passes kStepTime): physics, R,
+    // objects, animations, camera, fall and finish, and the run timer; while paused it does
+    // nothing at all. What a player should hear of it is appended to `events`.
     void update(float deltaTime);
+    // One frame's worth of game: adds frameTime (seconds, at most kMaxCatchUp) to the
+    // accumulator, runs as many whole steps as it holds (none, one or many), then blends
+    // the drawn poses by the fraction of a step left over. Returns the steps run.
+    // afterEachStep, when given, runs after every step (a test watching a run step by step).
+    int advance(double frameTime, const std::function<void()>& afterEachStep = nullptr);
+    // Every moving thing remembers its pose as the one before the next step and is drawn
+    // there; call it after putting things somewhere new so that nothing is drawn sliding.
+    void snapshotPoses();
+    // Drawn poses a fraction (0..1) of the way from the remembered poses to the current.
+    void blendPoses(float fraction);
 
     // A new run from the start: the hero, the falling box, the crate and the spinning rock
     // go back to where the level put them, at rest; the result and the pause clear, the
@@ -105,6 +123,8 @@ public:
 
     std::vector<physics::RigidStatic*> rockActors;
     float videoTimer = 0.0f;  // seconds since the animated textures last advanced
+    double stepAccumulator = 0.0;  // seconds of frame time not yet stepped, under kStepTime
+    float stepFraction = 0.0f;     // stepAccumulator in steps: where the drawn poses stand
     uint32_t crashFrameIndex = 0;
     uint32_t waterFrameIndex = 0;
 

@@ -1,5 +1,8 @@
-// The game's per-frame step, a new run from the start, and the rock-contact rule.
+// The game's fixed step, the frame's run of steps, a new run from the start, and the
+// rock-contact rule.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "gfx/model.h"
@@ -145,6 +148,47 @@ void Scene::startNewRun() {
     // Twice: the first puts the eye behind the hero, the second aims it from there.
     camera->follow(player);
     camera->follow(player);
+    // Everything is drawn where it now stands, not sliding there from where it was.
+    snapshotPoses();
+    blendPoses(0.0f);
+}
+
+int Scene::advance(double frameTime, const std::function<void()>& afterEachStep) {
+    if (!std::isfinite(frameTime) || frameTime < 0.0) {
+        frameTime = 0.0;
+    }
+    stepAccumulator += std::min(frameTime, kMaxCatchUp);
+    int steps = 0;
+    while (stepAccumulator >= kStepTime) {
+        snapshotPoses();
+        update(static_cast<float>(kStepTime));
+        stepAccumulator -= kStepTime;
+        ++steps;
+        if (afterEachStep) {
+            afterEachStep();
+        }
+    }
+    stepFraction = static_cast<float>(stepAccumulator / kStepTime);
+    blendPoses(stepFraction);
+    return steps;
+}
+
+void Scene::snapshotPoses() {
+    for (const std::unique_ptr<SceneObject>& object : objects) {
+        object->snapshotPose();
+    }
+    cube->snapshotPose();
+    spinningRock->snapshotPose();
+    camera->snapshotPose();
+}
+
+void Scene::blendPoses(float fraction) {
+    for (const std::unique_ptr<SceneObject>& object : objects) {
+        object->blendPose(fraction);
+    }
+    cube->blendPose(fraction);
+    spinningRock->blendPose(fraction);
+    camera->blendPose(fraction);
 }
 
 void Scene::onShapeHit(const physics::ControllerShapeHit& hit) {
