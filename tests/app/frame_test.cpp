@@ -5,7 +5,9 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "app/frame_loop.h"
@@ -191,7 +193,14 @@ TEST_F(FrameTest, AMinimisedWindowSkipsDrawingButTheGameGoesOn) {
     screenWidth = 0;
     screenHeight = 0;
     setScreenSizeSource(scriptedScreenSize);
-    FrameRecorder minimised(3);
+    // Each frame lasts longer than a game step, so every one of them runs the game.
+    struct StepLongFrames : FrameRecorder {
+        using FrameRecorder::FrameRecorder;
+        bool framePresented() override {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return FrameRecorder::framePresented();
+        }
+    } minimised(3);
     runFrames(minimised);
     glfwSetWindowShouldClose(window, GLFW_FALSE);
     ASSERT_EQ(minimised.passes.size(), 3u);

@@ -356,7 +356,8 @@ TEST_F(GameplayTest, PushedCrateTakesTheFinishAlong) {
 using test::SceneTest;
 
 TEST_F(SceneTest, MonitorAndWaterAdvanceAFramePerTenthOfASecondAndWrap) {
-    // 0.04 s updates: 0.04, 0.08, 0.12 passes a tenth, so every third update advances.
+    // Game steps of 0.04 s, called directly (the frame loop's steps are 1/60 s): 0.04, 0.08,
+    // 0.12 passes a tenth, so every third update advances.
     const float dt = 0.04f;
     auto textureOf = [](scene::SceneObject* object) {
         return static_cast<scene::Geometry*>(object)->model->meshes[0]->texture;
@@ -365,7 +366,7 @@ TEST_F(SceneTest, MonitorAndWaterAdvanceAFramePerTenthOfASecondAndWrap) {
     EXPECT_EQ(textureOf(level->water), level->textures[8].get());
     // Sixteen advances: the monitor wraps to frame 0 after 14, the water after 16.
     for (int update = 1; update <= 48; ++update) {
-        step(dt);
+        level->update(dt);
         const int advances = update / 3;
         if (advances == 0) {
             EXPECT_EQ(textureOf(level->monitor), level->textures[0].get()) << update;
