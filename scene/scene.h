@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gfx/shader.h"
@@ -59,6 +60,10 @@ public:
     void onShapeHit(const physics::ControllerShapeHit& hit) override;
     void onControllerHit(const physics::ControllersHit& hit) override {}
     void onObstacleHit(const physics::ControllerObstacleHit& hit) override {}
+
+    // Why the level cannot be played, in one line naming the file or the node; empty when
+    // it can. When set, construction stopped before anything was built and start-up ends.
+    std::string levelError;
 
     GLFWwindow* window = nullptr;
     std::vector<std::unique_ptr<SceneObject>> objects;
