@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#include <string>
 
 #include "app/audio.h"
 #include "app/command_line.h"
@@ -148,6 +149,13 @@ int runGame(int argc, const char* const* argv) {
     printLine("Loading assets from files via assimp and setting up scene...");
     app::scene = std::make_unique<scene::Scene>(window, mainShader.get(), physicsEngine.physics,
                                                 physicsEngine.foundation, physicsEngine.cooking);
+    // A level file that cannot be imported, or lacks a node the game cannot run without,
+    // would only show a false result: release everything and take the fatal path.
+    if (!app::scene->levelError.empty()) {
+        const std::string reason = app::scene->levelError;
+        shutDown();
+        fatalExit(reason);
+    }
     // Without a physics world there is no level to play: stop in order.
     if (app::scene->pxScene == nullptr) {
         shutDown();

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gfx/shader.h"
@@ -87,6 +88,10 @@ public:
     void onShapeHit(const physics::ControllerShapeHit& hit) override;
     void onControllerHit(const physics::ControllersHit& hit) override {}
     void onObstacleHit(const physics::ControllerObstacleHit& hit) override {}
+
+    // Why the level cannot be played, in one line naming the file or the node; empty when
+    // it can. When set, construction stopped before anything was built and start-up ends.
+    std::string levelError;
 
     GLFWwindow* window = nullptr;
     std::vector<std::unique_ptr<SceneObject>> objects;
