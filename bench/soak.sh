@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Soak: the real game for a long session with scripted input (walk, turn, jump, every
-# function key now and then, R), printing its resident memory every 30 s and its open file
+# function key now and then, R, new runs, pause, mute), printing its resident memory every 30 s and its open file
 # descriptors at the start and the end. Memory should flatten after the first minute: a
 # step when a setting is first used (the driver compiles a new shader variant) is fine, a
 # steady slope is a leak.
@@ -70,7 +70,8 @@ while true; do
 
     # One round of about five seconds: walk, turn, jump; every second round one function
     # key in turn (F1 to F11, each pressed twice over a cycle so settings flip back); every
-    # sixth round R, which clears a lost or won run.
+    # sixth round R, which clears a lost or won run; every tenth a new run from the start
+    # (ENTER), and every fourteenth a pause of a second (P, twice); M now and then.
     hold Up 1.5
     hold Left 0.4
     hold Up 1.0
@@ -83,6 +84,17 @@ while true; do
     fi
     if [ $((step % 6)) -eq 5 ]; then
         xdotool key --window "$window" r 2>/dev/null || true
+    fi
+    if [ $((step % 10)) -eq 9 ]; then
+        xdotool key --window "$window" Return 2>/dev/null || true
+    fi
+    if [ $((step % 14)) -eq 13 ]; then
+        xdotool key --window "$window" p 2>/dev/null || true
+        sleep 1
+        xdotool key --window "$window" p 2>/dev/null || true
+    fi
+    if [ $((step % 8)) -eq 7 ]; then
+        xdotool key --window "$window" m 2>/dev/null || true
     fi
     step=$((step + 1))
     sleep 0.5
