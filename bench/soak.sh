@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Soak: the real game for a long session with scripted input (walk, turn, jump, every
 # function key now and then, R, new runs, pause, mute), printing its resident memory every
-# 30 s and its open file descriptors at the start and the end. Memory should flatten after the first minute: a
-# step when a setting is first used (the driver compiles a new shader variant) is fine, a
-# steady slope is a leak.
+# 30 s and its open file descriptors at the start and the end. Memory should flatten after
+# the first minute: a step when a setting is first used (the driver compiles a new shader
+# variant) is fine, a steady slope is a leak.
 #
 #   bench/soak.sh [build dir, default build] [seconds, default 600]
 #
