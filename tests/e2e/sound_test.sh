@@ -29,6 +29,12 @@ export ALSOFT_CONF=$record/alsoft.conf
 start_game
 wait_for_line "Loading assets from files via assimp and setting up scene..."
 hold_key Up 2
+# The device opens once the level is built, which takes a while on a busy machine: let the
+# recording grow past the wind's first half second or so before the game is stopped.
+for _ in $(seq 1 600); do
+    [ "$(stat -c %s "$record/out.wav" 2>/dev/null || echo 0)" -gt 100000 ] && break
+    sleep 0.1
+done
 stop_game
 unset ALSOFT_CONF
 [ -s "$GAME_ERR" ] && fail "the game wrote to standard error with a working device"
