@@ -3,7 +3,9 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include "app/audio.h"
 #include "app/frame_profiler.h"
+#include "app/gamepad.h"
 #include "app/hud.h"
 #include "app/render_settings.h"
 #include "app/render_targets.h"
@@ -22,6 +24,11 @@ GLuint quadVAO = 0;
 GLuint quadVBO = 0;
 
 FrameProfiler* profiler = nullptr;
+
+void glfwScreenSize(int* width, int* height) {
+    glfwGetFramebufferSize(window, width, height);
+}
+ScreenSizeSource screenSize = glfwScreenSize;
 
 // Tells the profiler, if any, that a pass runs for the lifetime of this object.
 class PassScope {
@@ -81,10 +88,27 @@ void postProcess() {
     glActiveTexture(GL_TEXTURE0);
 }
 
+// 12.-13. Present
+void present() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    {
+        PassScope scope(FramePass::Present);
+        glfwSwapBuffers(window);
+    }
+    if (profiler != nullptr && !profiler->framePresented()) {
+        glfwSetWindowShouldClose(window, GLFW_TRUE);
+    }
+}
+
 }  // namespace
 
 void setFrameProfiler(FrameProfiler* newProfiler) {
     profiler = newProfiler;
+}
+
+void setScreenSizeSource(ScreenSizeSource source) {
+    screenSize = source != nullptr ? source : glfwScreenSize;
 }
 
 void renderQuad() {
@@ -115,12 +139,15 @@ void renderQuad() {
 void runFrameLoop() {
     double previousTime = glfwGetTime();
     while (glfwWindowShouldClose(window) == GLFW_FALSE) {
+        // The designed targets keep the start-up size; only the last pass to the screen
+        // fills the window as it is now, so picture and overlay scale with it.
         const GLsizei width = static_cast<GLsizei>(renderSettings.windowWidth);
         const GLsizei height = static_cast<GLsizei>(renderSettings.windowHeight);
 
-        // 1. Timing: no fixed step, no clamp.
+        // 1. Timing: the frame's real duration; the game itself runs in fixed steps (3.).
         const double now = glfwGetTime();
-        deltaTime = static_cast<float>(now - previousTime);
+        const double frameTime = now - previousTime;
+        deltaTime = static_cast<float>(frameTime);
         previousTime = now;
 
         // 2. Input: the function keys arrive through the key callback in here.
@@ -128,14 +155,32 @@ void runFrameLoop() {
         if (input().keyDown(window, GLFW_KEY_ESCAPE)) {
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
+        pollGamepad();
         // Once per frame, not per overlay pass: three seconds whatever the settings.
         tickStatusMessage(deltaTime);
+        GLsizei screenWidth = 0;
+        GLsizei screenHeight = 0;
+        screenSize(&screenWidth, &screenHeight);
 
-        // 3. Update
+        // 3. Update: as many fixed steps as the frame's time allows, each polling the keys
+        // once (a sticky key tapped in this frame counts in the first step only); then the
+        // passes below draw what moves between the last two steps.
         {
             PassScope scope(FramePass::Update);
             glUseProgram(mainShader->program);
-            app::scene->update(deltaTime);
+            app::scene->advance(frameTime);
+        }
+
+        // 3b. Sound: what the update recorded, heard from the camera; never waits on the device.
+        {
+            PassScope scope(FramePass::Sound);
+            playFrameSound();
+        }
+
+        // A minimised window has no pixels: the game goes on, nothing is drawn.
+        if (screenWidth <= 0 || screenHeight <= 0) {
+            present();
+            continue;
         }
 
         // 4. Shadow pass: the scene's depth from the light.
@@ -156,8 +201,10 @@ void runFrameLoop() {
         // 5.-7. Main pass: into the HDR target, or straight to the screen as lines.
         if (!renderSettings.wireframe) {
             glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+            glViewport(0, 0, width, height);
+        } else {
+            glViewport(0, 0, screenWidth, screenHeight);
         }
-        glViewport(0, 0, width, height);
         {
             PassScope scope(FramePass::Main);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -194,20 +241,12 @@ void runFrameLoop() {
             }
             PassScope scope(FramePass::PostProcess);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, screenWidth, screenHeight);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             postProcess();
         }
 
-        // 12.-13. Present
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        {
-            PassScope scope(FramePass::Present);
-            glfwSwapBuffers(window);
-        }
-        if (profiler != nullptr && !profiler->framePresented()) {
-            glfwSetWindowShouldClose(window, GLFW_TRUE);
-        }
+        present();
     }
 }
 

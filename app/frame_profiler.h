@@ -4,7 +4,7 @@
 
 namespace quarn {
 
-enum class FramePass { Update, Shadow, Main, LightSources, Overlay, Bloom, PostProcess, Present, Count };
+enum class FramePass { Update, Shadow, Main, LightSources, Overlay, Bloom, PostProcess, Present, Sound, Count };
 
 class FrameProfiler {
 public:

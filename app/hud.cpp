@@ -16,6 +16,8 @@ const glm::vec3 kHelpColor(0.5f, 0.8f, 0.2f);
 const glm::vec3 kFrameTimeColor(0.9f, 0.5f, 0.5f);
 const glm::vec3 kStatusColor(0.7f, 0.5f, 0.8f);
 const glm::vec3 kBannerColor(1.0f, 0.1f, 0.1f);
+const glm::vec3 kTimerColor(0.95f, 0.85f, 0.4f);
+const glm::vec3 kNewBestColor(1.0f, 0.8f, 0.2f);
 
 // The font is rasterised at 48 px: 0.6 gives about 29 px lines, 0.4 about 19 px.
 constexpr float kLineScale = 0.6f;
@@ -69,12 +71,37 @@ void tickStatusMessage(float deltaTime) {
     }
 }
 
+std::string tenthsText(float seconds) {
+    const std::string text = fixedPrefix(seconds, 64);
+    const std::size_t point = text.find('.');
+    return point == std::string::npos ? text : text.substr(0, point + 2);
+}
+
 void renderHud() {
     const scene::Scene* level = app::scene.get();
-    renderHudWith(level != nullptr && level->gameWon, level != nullptr && level->gameOver);
+    if (level == nullptr) {
+        renderHudWith(false, false);
+        return;
+    }
+    HudRun run;
+    run.gameWon = level->gameWon;
+    run.gameOver = level->gameOver;
+    run.paused = level->paused;
+    run.timed = true;
+    run.runTime = level->runTime;
+    run.newBest = level->newBest;
+    run.bestTime = level->bestTime.best();
+    renderHudFor(run);
 }
 
 void renderHudWith(bool gameWon, bool gameOver) {
+    HudRun run;
+    run.gameWon = gameWon;
+    run.gameOver = gameOver;
+    renderHudFor(run);
+}
+
+void renderHudFor(const HudRun& run) {
     // Window pixels of the start-up size, origin bottom-left.
     const float width = static_cast<float>(renderSettings.windowWidth);
     const float height = static_cast<float>(renderSettings.windowHeight);
@@ -100,10 +127,22 @@ void renderHudWith(bool gameWon, bool gameOver) {
         drawLine(statusMessage, width / 10.0f, height / 10.0f, kStatusScale, kStatusColor);
     }
 
-    // A win outranks a loss.
-    const char* banner = gameWon ? "YOU WON!" : (gameOver ? "GAME OVER!" : nullptr);
+    // The run's clock at the top right, on the frame-rate line's height; a quarter of the
+    // width leaves room for "Time: 9999.9".
+    if (run.timed) {
+        drawLine("Time: " + tenthsText(run.runTime), width * 0.75f, height - height / 10.0f, kLineScale,
+                 kTimerColor);
+    }
+
+    // A pause outranks the result, and a win outranks a loss.
+    const float bannerX = width * 0.5f - width / 5.0f;
+    const char* banner = run.paused ? "PAUSED" : (run.gameWon ? "YOU WON!" : (run.gameOver ? "GAME OVER!" : nullptr));
     if (banner != nullptr) {
-        drawLine(banner, width * 0.5f - width / 5.0f, height * 0.5f, kLineScale, kBannerColor);
+        drawLine(banner, bannerX, height * 0.5f, kLineScale, kBannerColor);
+    }
+    if (!run.paused && run.gameWon && run.newBest) {
+        drawLine("New best: " + tenthsText(run.bestTime) + " s", bannerX, height * 0.5f - height / 10.0f, kLineScale,
+                 kNewBestColor);
     }
 }
 

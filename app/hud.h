@@ -22,10 +22,25 @@ void setHudTextSink(HudTextSink sink);
 // callbacks have run, however often the overlay is drawn in that frame.
 void tickStatusMessage(float deltaTime);
 
-// Draws into whatever framebuffer is bound, with the scene's end-of-run flags.
+// What the overlay shows of the run: the result, the pause and the timer.
+struct HudRun {
+    bool gameWon = false;
+    bool gameOver = false;
+    bool paused = false;    // "PAUSED" takes the result banner's place
+    bool timed = false;     // draw the run timer at the top right
+    float runTime = 0.0f;   // seconds
+    bool newBest = false;   // a line below the result gives bestTime
+    float bestTime = 0.0f;  // seconds
+};
+
+// Draws into whatever framebuffer is bound, with the scene's run.
 void renderHud();
-// The same with the end-of-run flags given, for a run without a scene.
+// The same with the end-of-run flags given and no timer, for a run without a scene.
 void renderHudWith(bool gameWon, bool gameOver);
+void renderHudFor(const HudRun& run);
+
+// Seconds as the overlay shows them: cut, not rounded, to tenths ("12.3").
+std::string tenthsText(float seconds);
 
 // value in fixed notation with six decimals, cut to its first length characters.
 std::string fixedPrefix(float value, std::size_t length);

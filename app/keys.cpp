@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/audio.h"
 #include "app/render_settings.h"
 #include "app/shell.h"
 #include "scene/scene.h"
@@ -16,9 +17,17 @@ namespace {
 // Seconds a confirmation stays on screen.
 constexpr float kStatusMessageSeconds = 3.0f;
 
+// A switched setting clicks; the sound plays with the frame's other events.
+void click() {
+    if (scene::Scene* level = app::scene.get()) {
+        level->events.push_back({scene::GameEventType::Toggle, vec3(0.0f), 0.0f});
+    }
+}
+
 void confirm(const std::string& text) {
     setStatusMessage(text);
     statusMessageTime = kStatusMessageSeconds;
+    click();
 }
 
 const char* enabledWord(bool on) {
@@ -51,6 +60,7 @@ void keyCallback(GLFWwindow*, int key, int, int action, int) {
     switch (key) {
         case GLFW_KEY_F1:
             s.showHelp = !s.showHelp;
+            click();
             break;
         case GLFW_KEY_F2:
             s.showFrameTime = !s.showFrameTime;
@@ -102,6 +112,21 @@ void keyCallback(GLFWwindow*, int key, int, int action, int) {
                 s.bloom = !s.bloom;
                 confirm("Bloom (requries HDR) enabled: " + digit(s.bloom));
             }
+            break;
+        // A new run from the start, and pause: acted on once per press, like the toggles.
+        case GLFW_KEY_ENTER:
+        case GLFW_KEY_KP_ENTER:
+            if (scene::Scene* level = app::scene.get()) {
+                level->startNewRun();
+            }
+            break;
+        case GLFW_KEY_P:
+            if (scene::Scene* level = app::scene.get()) {
+                level->paused = !level->paused;
+            }
+            break;
+        case GLFW_KEY_M:
+            toggleMute();
             break;
         default:
             break;

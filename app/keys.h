@@ -1,5 +1,6 @@
-// The function-key toggles F1 to F11, handled by one GLFW key callback registered on the
-// window at start-up. They flip the render settings and the scene's feature flags.
+// The function-key toggles F1 to F11, ENTER (a new run), P (pause) and M (sound on or off),
+// handled by one GLFW key callback registered on the window at start-up. They flip the render
+// settings, the scene's feature flags and the mute.
 #pragma once
 
 struct GLFWwindow;

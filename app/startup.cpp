@@ -4,7 +4,9 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#include <string>
 
+#include "app/audio.h"
 #include "app/command_line.h"
 #include "app/frame_loop.h"
 #include "app/keys.h"
@@ -77,6 +79,7 @@ physics::Engine physicsEngine;
 
 void shutDown() {
     printLine("Cleaning up memory...");
+    stopAudio();
     app::scene.reset();
     // The foundation goes last: every other engine object was made from it.
     if (physicsEngine.physics != nullptr) {
@@ -146,11 +149,22 @@ int runGame(int argc, const char* const* argv) {
     printLine("Loading assets from files via assimp and setting up scene...");
     app::scene = std::make_unique<scene::Scene>(window, mainShader.get(), physicsEngine.physics,
                                                 physicsEngine.foundation, physicsEngine.cooking);
+    // A level file that cannot be imported, or lacks a node the game cannot run without,
+    // would only show a false result: release everything and take the fatal path.
+    if (!app::scene->levelError.empty()) {
+        const std::string reason = app::scene->levelError;
+        shutDown();
+        fatalExit(reason);
+    }
     // Without a physics world there is no level to play: stop in order.
     if (app::scene->pxScene == nullptr) {
         shutDown();
         return 1;
     }
+    // The player's best winning time from earlier launches.
+    app::scene->bestTime = scene::BestTime(scene::bestTimePath());
+    // Sound is an extra: without a device it says so on stderr and the game runs silent.
+    startAudio();
 
     runFrameLoop();
     shutDown();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/audio.h"
 #include "app/frame_profiler.h"
 #include "app/startup.h"
 
@@ -24,7 +25,7 @@ const Clock::time_point processStart = Clock::now();
 
 constexpr size_t kPassCount = static_cast<size_t>(quarn::FramePass::Count);
 const char* const kPassNames[kPassCount] = {"update", "shadow", "main", "light sources",
-                                            "overlay", "bloom", "post-processing", "present"};
+                                            "overlay", "bloom", "post-processing", "present", "sound"};
 
 double median(std::vector<double> values) {
     if (values.empty()) {
@@ -61,6 +62,7 @@ public:
         const Clock::time_point now = Clock::now();
         if (frame == 0) {
             startupMs = std::chrono::duration<double, std::milli>(now - processStart).count();
+            soundLoadMs = quarn::audioLoadMilliseconds();
         } else {
             frameMs.push_back(std::chrono::duration<double, std::milli>(now - lastPresent).count());
         }
@@ -89,6 +91,7 @@ public:
         }
         std::printf("%-16s %12.2f\n", "whole frame", median(frameMs));
         std::printf("%-16s %12.2f\n", "start-up", startupMs);
+        std::printf("%-16s %12.2f  (all files; 0 without an audio device)\n", "sound loading", soundLoadMs);
     }
 
 private:
@@ -103,6 +106,7 @@ private:
     std::array<std::vector<double>, kPassCount> cpu;
     std::vector<double> frameMs;
     double startupMs = 0.0;
+    double soundLoadMs = 0.0;
     Clock::time_point lastPresent;
 };
 

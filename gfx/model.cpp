@@ -145,13 +145,13 @@ Model::Model(Shader* shader, const std::string& path, const char* nodeName, Text
 
 void Model::buildFromScene(Shader* shader, const aiScene* scene, const char* nodeName, Texture* texture) {
     if (scene->mRootNode == nullptr) {
-        std::printf("There is no root node!");
+        std::printf("There is no root node!\n");
         std::fflush(stdout);
         return;
     }
     const aiNode* node = nodeName == nullptr ? scene->mRootNode : findNode(scene->mRootNode, nodeName);
     if (node == nullptr) {
-        printLine("Could not find/load node: %s", nodeName);
+        printLine("Could not find/load node: %s\n", nodeName);
         return;
     }
     transform = toMat4(globalTransform(node));

@@ -15,7 +15,7 @@ Shader::Shader(const std::string& vertexPath, const std::string& fragmentPath) {
     }
     compileShaderFile(vertexPath, GL_VERTEX_SHADER, vertexShader);
     compileShaderFile(fragmentPath, GL_FRAGMENT_SHADER, fragmentShader);
-    linkProgram();
+    linkProgram(vertexPath, fragmentPath);
 }
 
 Shader::~Shader() {
@@ -55,10 +55,10 @@ void Shader::compileShaderFile(const std::string& path, GLenum type, GLuint& out
     glGetShaderiv(out, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(static_cast<size_t>(length) + 1, '\0');
     glGetShaderInfoLog(out, length, nullptr, log.data());
-    fatalExit(std::string("Failed to compile shader\n") + log.data());
+    fatalExit(std::string("Failed to compile shader\n") + log.data() + "\nShader file failed to compile: " + path);
 }
 
-void Shader::linkProgram() {
+void Shader::linkProgram(const std::string& vertexPath, const std::string& fragmentPath) {
     glAttachShader(program, vertexShader);
     glAttachShader(program, fragmentShader);
     glLinkProgram(program);
@@ -72,7 +72,8 @@ void Shader::linkProgram() {
     glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(static_cast<size_t>(length) + 1, '\0');
     glGetProgramInfoLog(program, length, nullptr, log.data());
-    fatalExit(std::string("Failed to link prog\n") + log.data());
+    fatalExit(std::string("Failed to link prog\n") + log.data() + "\nShader files failed to link: " + vertexPath +
+              " and " + fragmentPath);
 }
 
 }  // namespace quarn

@@ -22,7 +22,8 @@ public:
 
 private:
     void compileShaderFile(const std::string& path, GLenum type, GLuint& out);
-    void linkProgram();
+    // The paths only name the files when linking fails.
+    void linkProgram(const std::string& vertexPath, const std::string& fragmentPath);
 };
 
 }  // namespace quarn

@@ -66,16 +66,43 @@ GLuint uploadGlyphBitmap(const FT_Bitmap& bitmap) {
     return texture;
 }
 
+// FreeType's own words for an error code; its table of texts is compiled in from its header,
+// since the library may be built without FT_Error_String.
+const char* freeTypeReason(FT_Error error) {
+#undef FTERRORS_H_
+#define FT_ERROR_START_LIST switch (error) {
+#define FT_ERRORDEF(e, v, s) \
+    case v:                  \
+        return s;
+#define FT_ERROR_END_LIST }
+#include FT_ERRORS_H
+    return "unknown error";
+}
+
+// The one line on standard error that says why the overlay will have no text.
+void reportUnusableFont(const std::string& fontPath, const char* what, const char* reason) {
+    std::fprintf(stderr, "Font %s %s: %s\n", fontPath.c_str(), what, reason);
+    std::fflush(stderr);
+}
+
 // A failed library or face is reported and the start goes on: every glyph load then fails
 // on its own and the overlay simply draws nothing.
 void loadGlyphs(const std::string& fontPath) {
     FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
+    FT_Error error = FT_Init_FreeType(&library);
+    if (error != 0) {
         printFlushed("ERROR::FREETYPE: Could not init FreeType Library");
+        reportUnusableFont(fontPath, "could not be read", freeTypeReason(error));
     }
     FT_Face face = nullptr;
-    if (library == nullptr || FT_New_Face(library, fontPath.c_str(), 0, &face) != 0) {
+    if (library != nullptr) {
+        error = FT_New_Face(library, fontPath.c_str(), 0, &face);
+    }
+    if (library == nullptr || error != 0) {
         printFlushed("ERROR::FREETYPE: Failed to load font");
+        if (library != nullptr) {
+            reportUnusableFont(fontPath, "could not be read", freeTypeReason(error));
+        }
         face = nullptr;
     }
     if (face != nullptr) {
@@ -85,12 +112,20 @@ void loadGlyphs(const std::string& fontPath) {
     // Glyph rows have any width; upload them tightly packed. Stays so for the whole run.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
+    // A face that opens can still be damaged past its header: count what it actually draws.
+    int visibleGlyphs = 0;
+    FT_Error lastGlyphError = 0;
     for (FT_ULong code = 0; code < kGlyphCount; ++code) {
-        if (face == nullptr || FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) {
+        const FT_Error glyphError = face == nullptr ? 0 : FT_Load_Char(face, code, FT_LOAD_RENDER);
+        if (face == nullptr || glyphError != 0) {
             printFlushed("ERROR::FREETYTPE: Failed to load Glyph");
+            lastGlyphError = glyphError != 0 ? glyphError : lastGlyphError;
             continue;
         }
         const FT_GlyphSlot slot = face->glyph;
+        if (slot->bitmap.width > 0 && slot->bitmap.rows > 0) {
+            ++visibleGlyphs;
+        }
         Glyph glyph;
         glyph.texture = uploadGlyphBitmap(slot->bitmap);
         glyph.size = glm::ivec2(static_cast<int>(slot->bitmap.width), static_cast<int>(slot->bitmap.rows));
@@ -99,6 +134,10 @@ void loadGlyphs(const std::string& fontPath) {
         glyphs.insert({static_cast<char>(code), glyph});
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+    if (face != nullptr && visibleGlyphs == 0) {
+        reportUnusableFont(fontPath, "yields no glyphs",
+                           lastGlyphError != 0 ? freeTypeReason(lastGlyphError) : "every glyph is empty");
+    }
 
     if (face != nullptr) {
         FT_Done_Face(face);

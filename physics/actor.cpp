@@ -236,6 +236,13 @@ void RigidDynamic::setLinearVelocity(const Vec3& velocity) {
     rigidBody->activate(true);
 }
 
+Vec3 RigidDynamic::getAngularVelocity() const { return fromBullet(rigidBody->getAngularVelocity()); }
+
+void RigidDynamic::setAngularVelocity(const Vec3& velocity) {
+    rigidBody->setAngularVelocity(toBullet(velocity));
+    rigidBody->activate(true);
+}
+
 void RigidDynamic::setKinematic(bool on) {
     World* in = world;
     if (in != nullptr) {

@@ -133,6 +133,9 @@ public:
     float getMass() const;
     Vec3 getLinearVelocity() const;
     void setLinearVelocity(const Vec3& velocity);
+    // Radians per second about the world axes.
+    Vec3 getAngularVelocity() const;
+    void setAngularVelocity(const Vec3& velocity);
     // A kinematic body is moved only by its owner and pushes dynamic bodies aside.
     void setKinematic(bool kinematic);
     bool isKinematic() const;

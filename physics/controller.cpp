@@ -118,9 +118,10 @@ Controller::Controller(ControllerManager* manager, const CapsuleControllerDesc& 
     upRotation = fromBullet(shortestArcQuatNormalize2(capsuleAxis, upAxis));
 
     // Sweeps use the capsule grown by the contact offset, so the real capsule comes to rest
-    // that far from surfaces.
+    // that far from surfaces. The body reaches out just as far: it touches what the capsule
+    // stops at, so a box walked into is pushed by the body's motion.
     sweepShape = std::make_unique<btCapsuleShape>(radius + contactOffset, height);
-    bodyShape = std::make_unique<btCapsuleShape>(radius, height);
+    bodyShape = std::make_unique<btCapsuleShape>(radius + contactOffset, height);
 
     World* world = manager->getWorld();
     const Transform pose(Vec3(position), upRotation);
@@ -151,6 +152,8 @@ bool Controller::setPosition(const ExtendedVec3& p) {
     }
     position = p;
     syncBody();
+    // A teleport gives the body no speed: nothing it lands next to is flung away.
+    actor->body()->setInterpolationWorldTransform(actor->body()->getWorldTransform());
     return true;
 }
 

@@ -164,7 +164,7 @@ private:
     // Where the body was last put by a move; a different pose means someone else set it.
     Vec3 lastBodyPosition{0.0f, 0.0f, 0.0f};
     std::unique_ptr<btCapsuleShape> sweepShape;  // radius + contact offset
-    std::unique_ptr<btCapsuleShape> bodyShape;   // the real capsule
+    std::unique_ptr<btCapsuleShape> bodyShape;   // the body: radius + contact offset as well
     std::unique_ptr<RigidDynamic> actor;
 };
 

@@ -1,5 +1,6 @@
 #include "physics/engine.h"
 
+#include "physics/actor.h"
 #include "physics/bullet_convert.h"
 #include "physics/controller.h"
 
@@ -23,7 +24,17 @@ btScalar averageFriction(const btCollisionObject* a, const btCollisionObject* b)
     return 0.5f * (a->getFriction() + b->getFriction());
 }
 
+bool isCharacterBody(const btCollisionObject* object) {
+    const auto* actor = static_cast<const Actor*>(object->getUserPointer());
+    return actor != nullptr && actor->getController() != nullptr;
+}
+
+// A character's body pushes what it walks into and never bats it away: its contacts do not
+// bounce, whatever its material says.
 btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    if (isCharacterBody(a) || isCharacterBody(b)) {
+        return 0.0f;
+    }
     return 0.5f * (a->getRestitution() + b->getRestitution());
 }
 

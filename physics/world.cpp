@@ -94,24 +94,14 @@ bool World::simulate(float dt) {
     return true;
 }
 
-namespace {
-// Seconds: the longest single solver step, short enough for resting contacts to hold.
-constexpr float kMaxSolverStep = 1.0f / 60.0f;
-}  // namespace
-
 bool World::fetchResults(bool block) {
     if (!stepPending) {
         return false;
     }
     stepPending = false;
-    // The step covers exactly dt, with no fixed step and no interpolation. A long frame
-    // (a third of a second on a software rasterizer) is split into equal parts no longer
-    // than kMaxSolverStep: in one such leap a resting box bounces on its contacts and
-    // wanders off, and the crate at the finish would leave the track.
-    const int parts = std::max(1, static_cast<int>(std::ceil(pendingDt / kMaxSolverStep)));
-    for (int i = 0; i < parts; ++i) {
-        bulletWorld->stepSimulation(pendingDt / static_cast<float>(parts), 0);
-    }
+    // Exactly one solver step of dt: the game steps the world in fixed 1/60 s steps, short
+    // enough for resting contacts to hold.
+    bulletWorld->stepSimulation(pendingDt, 0);
     ++stepCount;
     sendStepToDebugLink(pendingDt);
     return true;

@@ -27,6 +27,22 @@ Camera::Camera(const vec3& eye, const vec3& direction, const vec3& up, Shader* s
     if (window != nullptr) {
         glfwGetWindowSize(window, &width, &height);
     }
+    snapshotPose();
+}
+
+void Camera::snapshotPose() {
+    previousEye = eye;
+    previousDirection = direction;
+    previousUp = up;
+    drawEye = eye;
+    drawDirection = direction;
+    drawUp = up;
+}
+
+void Camera::blendPose(float fraction) {
+    drawEye = fraction >= 1.0f || previousEye == eye ? eye : glm::mix(previousEye, eye, fraction);
+    drawDirection = slerpDirection(previousDirection, direction, fraction);
+    drawUp = slerpDirection(previousUp, up, fraction);
 }
 
 void Camera::update(float deltaTime) {

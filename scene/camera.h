@@ -15,6 +15,9 @@ public:
     void update(float deltaTime) override;
     void draw(Shader* shader) override {}
     vec3 getPosition() const override { return eye; }
+    // The eye and its axes, remembered and blended as the objects' poses are.
+    void snapshotPose() override;
+    void blendPose(float fraction) override;
 
     // Puts the eye at (0, 7, 5) in target's frame, looking 3 units ahead of it.
     void follow(const SceneObject* target);
@@ -35,6 +38,14 @@ public:
     float nearPlane = 0.1f;
     float farPlane = 200.0f;
     bool followMode = true;
+
+    // The view before the last step, and the one the render passes look through.
+    vec3 previousEye = vec3(0.0f);
+    vec3 previousDirection = vec3(0.0f, 0.0f, -1.0f);
+    vec3 previousUp = vec3(0.0f, 1.0f, 0.0f);
+    vec3 drawEye = vec3(0.0f);
+    vec3 drawDirection = vec3(0.0f, 0.0f, -1.0f);
+    vec3 drawUp = vec3(0.0f, 1.0f, 0.0f);
 
     // Cursor position of the previous mouse-look step; negative: none yet since the button
     // was last released.

@@ -19,6 +19,7 @@ Geometry::Geometry(Shader* shader, GLFWwindow* window, const std::string& path, 
     // The given matrix acts first, in the node's own frame; the level passes the
     // identity, so an object sits where its node sits in the file.
     modelMatrix = model->transform * matrix;
+    SceneObject::snapshotPose();
 }
 
 void Geometry::update(float deltaTime) {
@@ -39,7 +40,7 @@ void Geometry::update(float deltaTime) {
 void Geometry::draw(Shader* shader) {
     const GLint location = glGetUniformLocation(shader->program, "model");
     if (location != -1) {
-        glUniformMatrix4fv(location, 1, GL_FALSE, &modelMatrix[0][0]);
+        glUniformMatrix4fv(location, 1, GL_FALSE, &drawMatrix[0][0]);
     }
     // Bound even while normal mapping is switched off: the main pass only flips the
     // "normalMappingEnabled" uniform, and clears units 2 and 0 after each object.

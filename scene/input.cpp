@@ -7,6 +7,25 @@ namespace quarn {
 namespace {
 GlfwInput glfwInput;
 InputSource* currentSource = &glfwInput;
+
+int actionKey(Action action) {
+    switch (action) {
+        case Action::WalkForward:
+            return GLFW_KEY_UP;
+        case Action::WalkBackward:
+            return GLFW_KEY_DOWN;
+        case Action::TurnLeft:
+            return GLFW_KEY_LEFT;
+        case Action::TurnRight:
+            return GLFW_KEY_RIGHT;
+        case Action::Jump:
+            return GLFW_KEY_SPACE;
+        case Action::ClearResult:
+            return GLFW_KEY_R;
+    }
+    return GLFW_KEY_UNKNOWN;
+}
+
 }  // namespace
 
 bool GlfwInput::keyDown(GLFWwindow* window, int key) {
@@ -21,7 +40,32 @@ void GlfwInput::cursorPosition(GLFWwindow* window, double* x, double* y) {
     glfwGetCursorPos(window, x, y);
 }
 
+GamepadState GlfwInput::gamepad() {
+    GamepadState pad;
+    // Only joysticks GLFW has a standard mapping for count as gamepads.
+    for (int jid = GLFW_JOYSTICK_1; jid <= GLFW_JOYSTICK_LAST; ++jid) {
+        GLFWgamepadstate state;
+        if (glfwJoystickIsGamepad(jid) == GLFW_FALSE || glfwGetGamepadState(jid, &state) == GLFW_FALSE) {
+            continue;
+        }
+        pad.connected = true;
+        const char* name = glfwGetGamepadName(jid);
+        pad.name = name != nullptr ? name : "";
+        for (int axis = 0; axis < GamepadState::kAxes; ++axis) {
+            pad.axes[axis] = state.axes[axis];
+        }
+        for (int button = 0; button < GamepadState::kButtons; ++button) {
+            pad.buttons[button] = state.buttons[button] == GLFW_PRESS;
+        }
+        break;
+    }
+    return pad;
+}
+
 bool ScriptedInput::keyDown(GLFWwindow*, int key) {
+    if (taps.erase(key) > 0) {
+        return true;
+    }
     return keys.count(key) > 0;
 }
 
@@ -40,6 +84,35 @@ InputSource& input() {
 
 void setInputSource(InputSource* source) {
     currentSource = source != nullptr ? source : &glfwInput;
+}
+
+bool gamepadActionDown(const GamepadState& pad, Action action) {
+    if (!pad.connected) {
+        return false;
+    }
+    // GLFW's stick y axis grows downwards: pushing the stick away gives -1.
+    const float stickX = pad.axes[GLFW_GAMEPAD_AXIS_LEFT_X];
+    const float stickY = pad.axes[GLFW_GAMEPAD_AXIS_LEFT_Y];
+    switch (action) {
+        case Action::WalkForward:
+            return stickY < -kStickDeadZone || pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_UP];
+        case Action::WalkBackward:
+            return stickY > kStickDeadZone || pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_DOWN];
+        case Action::TurnLeft:
+            return stickX < -kStickDeadZone || pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_LEFT];
+        case Action::TurnRight:
+            return stickX > kStickDeadZone || pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_RIGHT];
+        case Action::Jump:
+            return pad.buttons[GLFW_GAMEPAD_BUTTON_A];
+        case Action::ClearResult:
+            return pad.buttons[GLFW_GAMEPAD_BUTTON_B];
+    }
+    return false;
+}
+
+bool actionDown(GLFWwindow* window, Action action) {
+    InputSource& source = input();
+    return source.keyDown(window, actionKey(action)) || gamepadActionDown(source.gamepad(), action);
 }
 
 }  // namespace quarn

@@ -1,12 +1,25 @@
-// The one place where keys, the cursor and mouse buttons are polled. The default
-// source asks GLFW; a test installs a scripted source and sets its state per frame.
+// The one place where keys, the cursor, mouse buttons and the gamepad are polled. The
+// default source asks GLFW; a test installs a scripted source and sets its state per frame.
 #pragma once
 
 #include <set>
+#include <string>
 
 struct GLFWwindow;
 
 namespace quarn {
+
+// One gamepad in GLFW's standard mapping: axes and buttons are indexed by GLFW's
+// GLFW_GAMEPAD_AXIS_* and GLFW_GAMEPAD_BUTTON_* codes.
+struct GamepadState {
+    static constexpr int kAxes = 6;
+    static constexpr int kButtons = 15;
+
+    bool connected = false;
+    std::string name;           // as GLFW's mapping names it
+    float axes[kAxes] = {};     // sticks -1..1 (y grows downwards), triggers -1..1
+    bool buttons[kButtons] = {};
+};
 
 class InputSource {
 public:
@@ -16,14 +29,17 @@ public:
     virtual bool mouseButtonDown(GLFWwindow* window, int button) = 0;
     // Window pixels from the top-left corner, as GLFW reports them.
     virtual void cursorPosition(GLFWwindow* window, double* x, double* y) = 0;
+    // The first connected gamepad; connected is false when there is none.
+    virtual GamepadState gamepad() = 0;
 };
 
-// Asks GLFW about the given window.
+// Asks GLFW about the given window and its joysticks.
 class GlfwInput : public InputSource {
 public:
     bool keyDown(GLFWwindow* window, int key) override;
     bool mouseButtonDown(GLFWwindow* window, int button) override;
     void cursorPosition(GLFWwindow* window, double* x, double* y) override;
+    GamepadState gamepad() override;
 };
 
 // Reports exactly what a test has set; the window argument is ignored.
@@ -32,20 +48,54 @@ public:
     bool keyDown(GLFWwindow* window, int key) override;
     bool mouseButtonDown(GLFWwindow* window, int button) override;
     void cursorPosition(GLFWwindow* window, double* x, double* y) override;
+    GamepadState gamepad() override { return pad; }
 
     void press(int key) { keys.insert(key); }
     void release(int key) { keys.erase(key); }
-    void releaseAll() { keys.clear(); buttons.clear(); }
+    // Pressed and released before the next poll: down for that one poll only, as GLFW's
+    // sticky keys report a tap that came and went between two polls.
+    void tap(int key) { taps.insert(key); }
+    void releaseAll() {
+        keys.clear();
+        taps.clear();
+        buttons.clear();
+        const bool connected = pad.connected;
+        const std::string name = pad.name;
+        pad = GamepadState();
+        pad.connected = connected;
+        pad.name = name;
+    }
 
     std::set<int> keys;
+    std::set<int> taps;  // down for their next poll
     std::set<int> buttons;
     double cursorX = 0.0;
     double cursorY = 0.0;
+    GamepadState pad;  // disconnected until a test plugs one in
 };
 
 // The source every poll goes through; GLFW unless a test has installed another.
 InputSource& input();
 // Installs a source (not owned); null restores the GLFW source.
 void setInputSource(InputSource* source);
+
+// What the player's character and the rules ask for, from the keys or the gamepad.
+enum class Action {
+    WalkForward,   // UP, left stick up, D-pad up
+    WalkBackward,  // DOWN, left stick down, D-pad down
+    TurnLeft,      // LEFT, left stick left, D-pad left
+    TurnRight,     // RIGHT, left stick right, D-pad right
+    Jump,          // SPACE, south button
+    ClearResult,   // R, east button
+};
+
+// A stick counts only beyond this share of its travel, so a worn stick resting a little
+// off centre does not walk; how far it is pushed does not matter beyond that.
+constexpr float kStickDeadZone = 0.25f;
+
+// Is the action held now, on the keyboard of window or on the gamepad.
+bool actionDown(GLFWwindow* window, Action action);
+// The same for a gamepad state alone.
+bool gamepadActionDown(const GamepadState& pad, Action action);
 
 }  // namespace quarn

@@ -1,5 +1,7 @@
 #include "scene/math.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <cmath>
 
 namespace quarn {
@@ -75,6 +77,76 @@ vec3 extractEulerAngles(const mat4& m) {
     }
     const double a1 = std::atan2(static_cast<double>(sy), static_cast<double>(cy));
     return vec3(static_cast<float>(a0), static_cast<float>(a1), static_cast<float>(a2));
+}
+
+namespace {
+
+// A model matrix's rotation and per-axis scale; a mirrored basis keeps its mirror in the
+// scale of x, so that the rotation stays proper.
+struct RotationAndScale {
+    glm::quat rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    vec3 scale = vec3(1.0f);
+};
+
+RotationAndScale split(const mat4& m) {
+    RotationAndScale result;
+    glm::mat3 basis(m);
+    result.scale = vec3(glm::length(basis[0]), glm::length(basis[1]), glm::length(basis[2]));
+    if (glm::determinant(basis) < 0.0f) {
+        result.scale.x = -result.scale.x;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        if (result.scale[axis] != 0.0f) {
+            basis[axis] /= result.scale[axis];
+        }
+    }
+    result.rotation = glm::quat_cast(basis);
+    return result;
+}
+
+}  // namespace
+
+mat4 interpolatePose(const mat4& from, const mat4& to, float t) {
+    if (t <= 0.0f) {
+        return from;
+    }
+    if (t >= 1.0f || from == to) {
+        return to;
+    }
+    const RotationAndScale a = split(from);
+    RotationAndScale b = split(to);
+    // The shorter way round.
+    if (glm::dot(a.rotation, b.rotation) < 0.0f) {
+        b.rotation = -b.rotation;
+    }
+    const glm::mat3 rotation = glm::mat3_cast(glm::slerp(a.rotation, b.rotation, t));
+    const vec3 scale = glm::mix(a.scale, b.scale, t);
+    mat4 m(1.0f);
+    for (int axis = 0; axis < 3; ++axis) {
+        m[axis] = vec4(rotation[axis] * scale[axis], 0.0f);
+    }
+    m[3] = vec4(glm::mix(vec3(from[3]), vec3(to[3]), t), 1.0f);
+    return m;
+}
+
+vec3 slerpDirection(const vec3& from, const vec3& to, float t) {
+    if (t <= 0.0f) {
+        return from;
+    }
+    if (t >= 1.0f || from == to) {
+        return to;
+    }
+    const float cosine = glm::clamp(glm::dot(from, to), -1.0f, 1.0f);
+    const float angle = std::acos(cosine);
+    // Nearly parallel (or exactly opposite, where no circle is singled out): a straight
+    // blend, normalised, is as good.
+    if (angle < 1.0e-4f || angle > 3.14159f) {
+        const vec3 blend = glm::mix(from, to, t);
+        const float length = glm::length(blend);
+        return length > 0.0f ? blend / length : to;
+    }
+    const float sine = std::sin(angle);
+    return (std::sin((1.0f - t) * angle) * from + std::sin(t * angle) * to) / sine;
 }
 
 }  // namespace quarn

@@ -24,5 +24,12 @@ mat4 perspective(float fovRadians, float aspect, float nearPlane, float farPlane
 mat4 poseToMatrix(float qx, float qy, float qz, float qw, const vec3& position);
 // The three angles the scene objects report as their orientation.
 vec3 extractEulerAngles(const mat4& m);
+// The pose a fraction t (0..1) of the way from one model matrix to another: the position
+// linearly, the rotation by slerp, the scale of each axis linearly (no shear). Equal
+// matrices, t <= 0 and t >= 1 return an end exactly.
+mat4 interpolatePose(const mat4& from, const mat4& to, float t);
+// The unit direction a fraction t of the way from one unit direction to another, along the
+// great circle between them.
+vec3 slerpDirection(const vec3& from, const vec3& to, float t);
 
 }  // namespace quarn

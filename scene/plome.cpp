@@ -4,6 +4,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include "physics/actor.h"
@@ -29,6 +30,10 @@ constexpr float kReturnSwingRate = 175.0f;   // degrees per second, phase set
 constexpr float kBackwardSwingRate = 150.0f; // degrees per second
 constexpr float kSwingLimit = 50.0f;         // degrees
 constexpr float kTurnSwingReset = 45.0f;     // degrees
+// A landing is heard only after a real fall: walking over a bump loses the ground for an
+// update or two at a crawl, a hop off a crest does not count as a jump's landing.
+constexpr float kMinLandingAirTime = 0.15f;  // seconds off the ground
+constexpr float kMinLandingSpeed = 2.0f;     // metres per second downwards
 
 // Where a limb's pivot sits in the body's frame, from its node origin's offset d to the
 // body origin: the world y and z swap (the body's local z is world up), and a fixed
@@ -92,6 +97,27 @@ Plome::Plome(Shader* shader, GLFWwindow* window, Texture* texture, physics::Phys
         setLimbMaterial(*limb);
     }
     poseLimbs();
+    startMatrix = modelMatrix;
+    previousY = getPosition().y;
+    snapshotPose();
+}
+
+void Plome::returnToStart() {
+    modelMatrix = startMatrix;
+    direction = vec3(0.0f, 0.0f, -1.0f);
+    motion = PlomeMotion();
+    if (controller != nullptr) {
+        const vec3 p = getPosition();
+        controller->setPosition(physics::ExtendedVec3(p.x, p.y, p.z));
+    }
+    poseLimbs();
+    // A new start is no landing and no step.
+    wasJumping = false;
+    wasOnGround = true;
+    airTime = 0.0f;
+    descentSpeed = 0.0f;
+    previousY = getPosition().y;
+    snapshotPose();
 }
 
 Plome::~Plome() {
@@ -114,12 +140,12 @@ void Plome::turn(float angle) {
 }
 
 void Plome::update(float deltaTime) {
-    InputSource& keys = input();
-    const bool right = keys.keyDown(window, GLFW_KEY_RIGHT);
-    const bool left = keys.keyDown(window, GLFW_KEY_LEFT);
-    const bool up = keys.keyDown(window, GLFW_KEY_UP);
-    const bool down = keys.keyDown(window, GLFW_KEY_DOWN);
-    const bool space = keys.keyDown(window, GLFW_KEY_SPACE);
+    // The arrow keys and SPACE, or the gamepad's stick, D-pad and south button.
+    const bool right = actionDown(window, Action::TurnRight);
+    const bool left = actionDown(window, Action::TurnLeft);
+    const bool up = actionDown(window, Action::WalkForward);
+    const bool down = actionDown(window, Action::WalkBackward);
+    const bool space = actionDown(window, Action::Jump);
 
     motion.walking = false;
     motion.turning = false;
@@ -171,6 +197,7 @@ void Plome::update(float deltaTime) {
 
     // Ground test on the last key move: only a move that ended exactly on the ground
     // counts; everything else falls.
+    bool touchedGround = (flags & physics::kCollisionDown) != 0;
     if (flags == physics::kCollisionDown) {
         motion.jumpTime = kJumpTime;
         motion.hangTime = 0.0f;
@@ -180,7 +207,10 @@ void Plome::update(float deltaTime) {
         if (motion.hangTime > 0.0f) {
             motion.hangTime -= deltaTime;
         }
-        move(vec3(0.0f, kGravityStep * motion.fallTime, 0.0f), deltaTime);
+        // The rules ignore where the fall stopped; the landing sound needs it.
+        const physics::CollisionFlags fallFlags =
+            move(vec3(0.0f, kGravityStep * motion.fallTime, 0.0f), deltaTime);
+        touchedGround = touchedGround || (fallFlags & physics::kCollisionDown) != 0;
         if (motion.hangTime <= 0.0f && !motion.jumping) {
             motion.hangTime = 0.0f;
             motion.jumpTime = kJumpTime;
@@ -193,11 +223,14 @@ void Plome::update(float deltaTime) {
         setPosition(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
     }
 
+    bool swung = false;
     if (std::fabs(motion.armSwing) > kSwingLimit || std::fabs(motion.legSwing) > kSwingLimit) {
         motion.armSwing = motion.armSwing > 0.0f ? kSwingLimit : -kSwingLimit;
         motion.legSwing = motion.legSwing > 0.0f ? kSwingLimit : -kSwingLimit;
         motion.swingPhase = !motion.swingPhase;
+        swung = true;
     }
+    recordEvents(swung, touchedGround, deltaTime);
     if (std::fabs(motion.turnSwing) > kSwingLimit) {
         motion.turnSwing = motion.turnSwing > 0.0f ? kTurnSwingReset : -kTurnSwingReset;
     }
@@ -224,6 +257,33 @@ void Plome::update(float deltaTime) {
     }
 }
 
+// A limb swing that ends on the ground sets a foot down; a jump move after none starts a
+// rise; the first update on the ground after a fall lands, as hard as the last descent.
+void Plome::recordEvents(bool swung, bool touchedGround, float deltaTime) {
+    const float y = getPosition().y;
+    if (touchedGround) {
+        if (!wasOnGround && airTime >= kMinLandingAirTime && descentSpeed >= kMinLandingSpeed && events != nullptr) {
+            events->push_back({GameEventType::Land, getPosition(), descentSpeed});
+        }
+        airTime = 0.0f;
+        descentSpeed = 0.0f;
+    } else {
+        airTime += deltaTime;
+        descentSpeed = deltaTime > 0.0f ? std::max(0.0f, (previousY - y) / deltaTime) : 0.0f;
+    }
+    if (events != nullptr) {
+        if (motion.jumping && !wasJumping) {
+            events->push_back({GameEventType::Jump, getPosition(), 0.0f});
+        }
+        if (swung && motion.walking && !motion.jumping && touchedGround) {
+            events->push_back({GameEventType::Step, getPosition(), 0.0f});
+        }
+    }
+    wasOnGround = touchedGround;
+    wasJumping = motion.jumping;
+    previousY = y;
+}
+
 // Each limb takes the body's rotation, placed at its offset in the body's frame.
 void Plome::poseLimbs() {
     const struct {
@@ -238,6 +298,20 @@ void Plome::poseLimbs() {
     for (const auto& entry : limbs) {
         entry.limb->modelMatrix = modelMatrix;
         entry.limb->modelMatrix[3] = modelMatrix * vec4(entry.offset, 1.0f);
+    }
+}
+
+void Plome::snapshotPose() {
+    Geometry::snapshotPose();
+    for (Geometry* limb : {&leftHand, &rightHand, &leftLeg, &rightLeg}) {
+        limb->snapshotPose();
+    }
+}
+
+void Plome::blendPose(float fraction) {
+    Geometry::blendPose(fraction);
+    for (Geometry* limb : {&leftHand, &rightHand, &leftLeg, &rightLeg}) {
+        limb->blendPose(fraction);
     }
 }
 

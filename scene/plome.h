@@ -2,7 +2,10 @@
 // capsule character controller. Owned by the Scene's object list; owns its controller.
 #pragma once
 
+#include <vector>
+
 #include "physics/controller.h"
+#include "scene/game_events.h"
 #include "scene/geometry.h"
 
 namespace quarn::physics {
@@ -33,8 +36,14 @@ public:
 
     void update(float deltaTime) override;
     void draw(Shader* shader) override;
+    // The body and the four limbs together.
+    void snapshotPose() override;
+    void blendPose(float fraction) override;
     // The unit facing direction on the ground plane.
     vec3 getOrientation() const override { return direction; }
+    // Back where the level starts the character: pose, facing, capsule and a fresh
+    // movement state, as right after construction.
+    void returnToStart();
 
     vec3 direction = vec3(0.0f, 0.0f, -1.0f);
     physics::Controller* controller = nullptr;         // owned, released in the destructor
@@ -51,11 +60,24 @@ public:
     vec3 rightLegOffset = vec3(0.0f);
 
     PlomeMotion motion;
+    mat4 startMatrix = mat4(1.0f);  // the body's pose when the level was built
+    // Where steps, jumps and landings are recorded (the Scene's list); none: not recorded.
+    std::vector<GameEvent>* events = nullptr;
 
 private:
+    // Steps, a new rise and a landing of this update, from the moves' ground contacts.
+    void recordEvents(bool swung, bool touchedGround, float deltaTime);
+
     physics::CollisionFlags move(const vec3& displacement, float deltaTime);
     void turn(float angle);
     void poseLimbs();
+
+    // What the sound needs beyond the design's motion state.
+    bool wasJumping = false;   // a jump move ran in the previous update
+    bool wasOnGround = true;   // the previous update's moves touched the ground
+    float airTime = 0.0f;      // seconds since the moves last touched the ground
+    float descentSpeed = 0.0f; // metres per second downwards in the last update in the air
+    float previousY = 0.0f;    // the body's height after the previous update
 };
 
 }  // namespace quarn::scene

@@ -1,6 +1,7 @@
 #include "scene/scene.h"
 
 #include <assimp/light.h>
+#include <assimp/scene.h>
 
 #include "gfx/model.h"
 
@@ -42,6 +43,58 @@ void overrideFirstMaterial(Geometry& object, float shininess) {
     material.shininess = shininess;
 }
 
+// The nodes without which there is nothing to play: the hero's body, the ground it walks
+// on and the crate whose position is the finish. Every other node only adds to the picture.
+const struct {
+    const char* node;
+    const char* role;
+} kRequiredNodes[] = {
+    {"PlomeBody", "the player's body"},
+    {"Boden", "the ground"},
+    {"Cube", "the crate at the finish"},
+};
+
+// Whether importing node yields geometry: a leaf brings its own meshes, a group those of
+// its direct children (the rule the model import follows).
+bool hasMeshes(const aiNode* node) {
+    if (node->mNumChildren == 0) {
+        return node->mNumMeshes > 0;
+    }
+    for (unsigned int i = 0; i < node->mNumChildren; ++i) {
+        if (node->mChildren[i]->mNumMeshes > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One line saying why the level file cannot be played, or empty when it can. Uses the
+// import session's parse, so the file is still read only once.
+std::string findLevelFault(const std::string& path) {
+    std::string errorText;
+    const aiScene* level = ImportSession::activeScene(path, errorText);
+    if (level == nullptr) {
+        // The importer's text may span lines; the report stays on one.
+        for (char& c : errorText) {
+            c = (c == '\n' || c == '\r') ? ' ' : c;
+        }
+        return "Level file " + path + " could not be imported: " + errorText;
+    }
+    if (level->mRootNode == nullptr) {
+        return "Level file " + path + " has no root node";
+    }
+    for (const auto& required : kRequiredNodes) {
+        const aiNode* node = findNode(level->mRootNode, required.node);
+        if (node == nullptr) {
+            return "Level file " + path + " lacks node " + required.node + " (" + required.role + ")";
+        }
+        if (!hasMeshes(node)) {
+            return "Level file " + path + ": node " + required.node + " (" + required.role + ") has no mesh";
+        }
+    }
+    return "";
+}
+
 // Stands in for the level's light when the file holds none.
 std::unique_ptr<Light> makeDefaultLight(GLFWwindow* window) {
     aiLight light;
@@ -59,6 +112,12 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     glUseProgram(mainShader->program);
     // Every object below comes from the one level file: parse it once.
     ImportSession imports;
+
+    // 0. A level that cannot be played is not built at all; start-up reports it and stops.
+    levelError = findLevelFault(kLevelFile);
+    if (!levelError.empty()) {
+        return;
+    }
 
     // 1. The physics world comes first: the player's controller needs its manager.
     if (!createPhysicsWorld()) {
@@ -86,6 +145,7 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     auto plome = std::make_unique<Plome>(mainShader, window, textures[1].get(), physics, controllerManager, this,
                                          mat4(1.0f));
     player = plome.get();
+    player->events = &events;
     overrideFirstMaterial(*player, 10.0f);
     objects.push_back(std::move(plome));
 
@@ -132,6 +192,10 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     spinningRock = std::make_unique<Geometry>(mainShader, window, kLevelFile, "Rock1", textures[5].get(),
                                               textures[9].get(), mat4(1.0f));
     spinningRock->modelMatrix = spinningRock->modelMatrix * offset;
+
+    // 7. What a new run goes back to; everything is drawn where it starts.
+    rememberStart();
+    snapshotPoses();
 }
 
 Scene::~Scene() {

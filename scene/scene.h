@@ -3,15 +3,20 @@
 // passes. Start-up owns the one Scene.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gfx/shader.h"
 #include "gfx/texture.h"
 #include "physics/controller.h"
+#include "physics/types.h"
+#include "scene/best_time.h"
 #include "scene/camera.h"
 #include "scene/cube.h"
 #include "scene/frustum.h"
+#include "scene/game_events.h"
 #include "scene/geometry.h"
 #include "scene/light.h"
 #include "scene/plome.h"
@@ -37,6 +42,13 @@ namespace quarn::scene {
 constexpr size_t kWaterIndex = 16;
 constexpr size_t kFinishIndex = 17;
 
+// The game runs in steps of exactly this many seconds, whatever the frame rate: gravity,
+// the jump and the world's solver are tuned for 60 steps a second.
+constexpr double kStepTime = 1.0 / 60.0;
+// A frame catches up at most this much game time; below two frames a second the game runs
+// slower than real time instead of leaping.
+constexpr double kMaxCatchUp = 0.5;  // seconds
+
 class Scene : public physics::ControllerHitReport {
 public:
     Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, physics::Foundation* foundation,
@@ -45,8 +57,25 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The game's step: physics, R, objects, animations, camera, fall and finish.
+    // One game step of deltaTime seconds (the frame loop passes kStepTime): physics, R,
+    // objects, animations, camera, fall and finish, and the run timer; while paused it does
+    // nothing at all. What a player should hear of it is appended to `events`.
     void update(float deltaTime);
+    // One frame's worth of game: adds frameTime (seconds, at most kMaxCatchUp) to the
+    // accumulator, runs as many whole steps as it holds (none, one or many), then blends
+    // the drawn poses by the fraction of a step left over. Returns the steps run.
+    // afterEachStep, when given, runs after every step (a test watching a run step by step).
+    int advance(double frameTime, const std::function<void()>& afterEachStep = nullptr);
+    // Every moving thing remembers its pose as the one before the next step and is drawn
+    // there; call it after putting things somewhere new so that nothing is drawn sliding.
+    void snapshotPoses();
+    // Drawn poses a fraction (0..1) of the way from the remembered poses to the current.
+    void blendPoses(float fraction);
+
+    // A new run from the start: the hero, the falling box, the crate and the spinning rock
+    // go back to where the level put them, at rest; the result and the pause clear, the
+    // timer restarts and the camera jumps behind the hero. Render settings stay.
+    void startNewRun();
 
     // Depth from the sun into the bound shadow map.
     void renderDepth(Shader* shader);
@@ -59,6 +88,10 @@ public:
     void onShapeHit(const physics::ControllerShapeHit& hit) override;
     void onControllerHit(const physics::ControllersHit& hit) override {}
     void onObstacleHit(const physics::ControllerObstacleHit& hit) override {}
+
+    // Why the level cannot be played, in one line naming the file or the node; empty when
+    // it can. When set, construction stopped before anything was built and start-up ends.
+    std::string levelError;
 
     GLFWwindow* window = nullptr;
     std::vector<std::unique_ptr<SceneObject>> objects;
@@ -88,14 +121,24 @@ public:
     bool transparency = true;
     bool gameOver = false;
     bool gameWon = false;
+    bool paused = false;     // P: the world, the timer and every object stand still
+    float runTime = 0.0f;    // seconds the current run has been going; stops on a result
+    BestTime bestTime;       // start-up points it at the player's record file
+    bool newBest = false;    // this run's win beat the best before it
 
     std::vector<physics::RigidStatic*> rockActors;
     float videoTimer = 0.0f;  // seconds since the animated textures last advanced
+    double stepAccumulator = 0.0;  // seconds of frame time not yet stepped, under kStepTime
+    float stepFraction = 0.0f;     // stepAccumulator in steps: where the drawn poses stand
     uint32_t crashFrameIndex = 0;
     uint32_t waterFrameIndex = 0;
 
     // Draw calls issued by the last main pass; lets tests see what culling saved.
     uint32_t mainPassDrawCount = 0;
+
+    // Sound events recorded by the updates since the frame loop last took them; it plays
+    // and clears them once per frame.
+    std::vector<GameEvent> events;
 
 private:
     // An axis-aligned box in an object's own frame.
@@ -104,6 +147,11 @@ private:
         vec3 max = vec3(0.0f);
     };
 
+    // The rules of one update; `update` wraps them to hear how a run ends.
+    void applyRules(float deltaTime);
+    // A run that ended in this update is heard once: a crash at the rock, a splash where
+    // the hero fell, or the win.
+    void recordOutcome(bool lostBefore, bool wonBefore);
     void loadVideoFrames();
     void computeObjectBounds();
     bool isInView(size_t index, const Frustum& frustum) const;
@@ -115,7 +163,21 @@ private:
     mat4 cameraView() const;
     mat4 cameraProjection() const;
 
+    // A simulated body as the level starts it.
+    struct BodyStart {
+        physics::RigidDynamic* actor = nullptr;
+        physics::Transform pose;
+        physics::Vec3 linearVelocity{0.0f};
+        physics::Vec3 angularVelocity{0.0f};
+    };
+    void rememberStart();
+
     std::vector<Bounds> objectBounds;  // one per entry of objects
+    std::vector<BodyStart> bodyStarts;  // the falling box and the crate
+    mat4 spinningRockStart = mat4(1.0f);
+    // The first rock the hero touched in this update, if any.
+    bool rockHit = false;
+    vec3 rockHitPosition = vec3(0.0f);
 };
 
 // Cooks the mesh's CPU copies into a collision mesh; null when cooking fails.

@@ -16,4 +16,13 @@ vec3 SceneObject::getOrientation() const {
     return extractEulerAngles(modelMatrix);
 }
 
+void SceneObject::snapshotPose() {
+    previousModelMatrix = modelMatrix;
+    drawMatrix = modelMatrix;
+}
+
+void SceneObject::blendPose(float fraction) {
+    drawMatrix = interpolatePose(previousModelMatrix, modelMatrix, fraction);
+}
+
 }  // namespace quarn::scene

@@ -14,12 +14,13 @@ namespace quarn::scene {
 
 class SceneObject {
 public:
-    SceneObject(const mat4& modelMatrix, GLFWwindow* window) : modelMatrix(modelMatrix), window(window) {}
+    SceneObject(const mat4& modelMatrix, GLFWwindow* window)
+        : modelMatrix(modelMatrix), previousModelMatrix(modelMatrix), drawMatrix(modelMatrix), window(window) {}
     virtual ~SceneObject() = default;
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 
-    // deltaTime: seconds since the previous frame.
+    // One game step; deltaTime: seconds the step covers.
     virtual void update(float deltaTime) = 0;
     // shader: the program the current pass has bound.
     virtual void draw(Shader* shader) = 0;
@@ -30,7 +31,16 @@ public:
     // Euler angles (radians) of modelMatrix.
     virtual vec3 getOrientation() const;
 
-    mat4 modelMatrix = mat4(1.0f);  // object to world
+    // Remembers the current pose as the one before the next step, and draws it as it is
+    // (after a step is about to run, or after the object was put somewhere new).
+    virtual void snapshotPose();
+    // Sets the drawn pose a fraction (0..1) of the way from the remembered pose to the
+    // current one. Only drawing reads the result; the game never does.
+    virtual void blendPose(float fraction);
+
+    mat4 modelMatrix = mat4(1.0f);          // object to world: the game's state
+    mat4 previousModelMatrix = mat4(1.0f);  // modelMatrix before the last step
+    mat4 drawMatrix = mat4(1.0f);           // what the render passes draw
     GLFWwindow* window = nullptr;   // polled through quarn::input()
 };
 

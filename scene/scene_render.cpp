@@ -49,7 +49,7 @@ bool Scene::isInView(size_t index, const Frustum& frustum) const {
     if (local.min == local.max) {
         return true;
     }
-    const mat4& m = objects[index]->modelMatrix;
+    const mat4& m = objects[index]->drawMatrix;
     vec3 worldMin(0.0f);
     vec3 worldMax(0.0f);
     for (int corner = 0; corner < 8; ++corner) {
@@ -68,7 +68,7 @@ mat4 Scene::lightView() const {
 }
 
 mat4 Scene::cameraView() const {
-    return lookAt(camera->eye, camera->eye + camera->direction, camera->up);
+    return lookAt(camera->drawEye, camera->drawEye + camera->drawDirection, camera->drawUp);
 }
 
 mat4 Scene::cameraProjection() const {
@@ -114,7 +114,7 @@ void Scene::drawObjects(Shader* shader, const mat4& view, const mat4& projection
         glUniform3f(lightPositionLocation, position.x, position.y, position.z);
     }
     if (worldEyeLocation != -1) {
-        const vec3 eye = camera->getPosition();
+        const vec3 eye = camera->drawEye;
         glUniform3fv(worldEyeLocation, 1, glm::value_ptr(eye));
     }
     if (viewLocation != -1 && projectionLocation != -1) {
@@ -166,7 +166,7 @@ void Scene::drawObjects(Shader* shader, const mat4& view, const mat4& projection
     }
 
     if (modelLocation != -1) {
-        glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(cube->modelMatrix));
+        glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(cube->drawMatrix));
     }
     textures[7]->bind(textures[7]->unit);
     cube->draw(shader);

@@ -1,6 +1,8 @@
-// The game's per-frame step and the rock-contact rule.
-#include <GLFW/glfw3.h>
+// The game's fixed step, the frame's run of steps, a new run from the start, and the
+// rock-contact rule.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "gfx/model.h"
@@ -29,18 +31,51 @@ void showFrame(SceneObject* object, Texture* frame) {
 }  // namespace
 
 void Scene::update(float deltaTime) {
+    // Paused, nothing moves, not even the world: the picture stays as it was.
+    if (paused) {
+        return;
+    }
+
+    // The outcome as the last update left it: held R re-ends a run in every update, but a
+    // run that ends is heard once.
+    const bool lostBefore = gameOver;
+    const bool wonBefore = gameWon;
+    rockHit = false;
+    applyRules(deltaTime);
+    recordOutcome(lostBefore, wonBefore);
+}
+
+void Scene::recordOutcome(bool lostBefore, bool wonBefore) {
+    if (gameOver && !lostBefore) {
+        // Only a rock or a fall ends a run; off the ridge there is only the lake below.
+        if (rockHit) {
+            events.push_back({GameEventType::Crash, rockHitPosition, 0.0f});
+        } else {
+            const vec3 p = player->getPosition();
+            const float lake = water != nullptr ? water->getPosition().y : p.y;
+            events.push_back({GameEventType::Splash, vec3(p.x, lake, p.z), 0.0f});
+        }
+    }
+    if (gameWon && !wonBefore) {
+        events.push_back({GameEventType::Win, player->getPosition(), 0.0f});
+    }
+}
+
+void Scene::applyRules(float deltaTime) {
     // The world steps even while a run is over: boxes settle, nothing else moves.
     pxScene->simulate(deltaTime);
     pxScene->fetchResults(true);
 
     // R clears the result; the player goes on from where it stands.
-    if (input().keyDown(window, GLFW_KEY_R)) {
+    if (actionDown(window, Action::ClearResult)) {
         gameOver = false;
         gameWon = false;
+        newBest = false;
     }
     if (gameWon || gameOver) {
         return;
     }
+    runTime += deltaTime;
 
     for (const std::unique_ptr<SceneObject>& object : objects) {
         object->update(deltaTime);
@@ -75,12 +110,94 @@ void Scene::update(float deltaTime) {
     if (c.x - kFinishHalfWidth < p.x && p.x < c.x + kFinishHalfWidth && c.y - kFinishHalfWidth < p.y &&
         p.y < c.y + kFinishHeight && c.z - kFinishHalfWidth < p.z && p.z < c.z + kFinishHalfWidth) {
         gameWon = true;
+        // A win after R goes on the clock from where it stopped; only a faster one counts.
+        newBest = !gameOver && bestTime.record(runTime);
     }
+}
+
+void Scene::rememberStart() {
+    bodyStarts.clear();
+    auto* crate = static_cast<Geometry*>(objects[kFinishIndex].get());
+    for (physics::RigidDynamic* actor : {cube->actor, crate->dynamicActor}) {
+        if (actor != nullptr) {
+            bodyStarts.push_back({actor, actor->getGlobalPose(), actor->getLinearVelocity(),
+                                  actor->getAngularVelocity()});
+        }
+    }
+    spinningRockStart = spinningRock->modelMatrix;
+}
+
+void Scene::startNewRun() {
+    player->returnToStart();
+    for (const BodyStart& start : bodyStarts) {
+        start.actor->setGlobalPose(start.pose, true);
+        start.actor->setLinearVelocity(start.linearVelocity);
+        start.actor->setAngularVelocity(start.angularVelocity);
+    }
+    // The drawn boxes take their bodies' poses now, not one step later.
+    cube->update(0.0f);
+    objects[kFinishIndex]->update(0.0f);
+    spinningRock->modelMatrix = spinningRockStart;
+
+    gameOver = false;
+    gameWon = false;
+    newBest = false;
+    paused = false;
+    runTime = 0.0f;
+
+    // Twice: the first puts the eye behind the hero, the second aims it from there.
+    camera->follow(player);
+    camera->follow(player);
+    // Everything is drawn where it now stands, not sliding there from where it was.
+    snapshotPoses();
+    blendPoses(0.0f);
+}
+
+int Scene::advance(double frameTime, const std::function<void()>& afterEachStep) {
+    if (!std::isfinite(frameTime) || frameTime < 0.0) {
+        frameTime = 0.0;
+    }
+    stepAccumulator += std::min(frameTime, kMaxCatchUp);
+    int steps = 0;
+    while (stepAccumulator >= kStepTime) {
+        snapshotPoses();
+        update(static_cast<float>(kStepTime));
+        stepAccumulator -= kStepTime;
+        ++steps;
+        if (afterEachStep) {
+            afterEachStep();
+        }
+    }
+    stepFraction = static_cast<float>(stepAccumulator / kStepTime);
+    blendPoses(stepFraction);
+    return steps;
+}
+
+void Scene::snapshotPoses() {
+    for (const std::unique_ptr<SceneObject>& object : objects) {
+        object->snapshotPose();
+    }
+    cube->snapshotPose();
+    spinningRock->snapshotPose();
+    camera->snapshotPose();
+}
+
+void Scene::blendPoses(float fraction) {
+    for (const std::unique_ptr<SceneObject>& object : objects) {
+        object->blendPose(fraction);
+    }
+    cube->blendPose(fraction);
+    spinningRock->blendPose(fraction);
+    camera->blendPose(fraction);
 }
 
 void Scene::onShapeHit(const physics::ControllerShapeHit& hit) {
     const char* name = hit.actor != nullptr ? hit.actor->getName() : nullptr;
     if (name != nullptr && std::strcmp(name, "Rock") == 0) {
+        if (!rockHit) {
+            rockHitPosition = hit.actor->getGlobalPose().p;
+            rockHit = true;
+        }
         gameOver = true;
     }
 }

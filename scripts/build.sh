@@ -9,9 +9,11 @@ build="$root/build"
 packages=(
     build-essential cmake pkg-config
     libglfw3-dev libglew-dev libassimp-dev libdevil-dev libfreetype-dev libglm-dev libbullet-dev
+    libopenal-dev libsndfile1-dev
     libgtest-dev fonts-liberation2
     libgl1-mesa-dri libglx-mesa0
     xvfb xauth xdotool imagemagick binutils
+    dpkg-dev desktop-file-utils file
 )
 
 missing=()

@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test under its own X server.
+# Builds everything and runs every test under its own X server; then runs the same suite
+# a second time on a build with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan/), where any sanitizer report fails the test that raised it. Installing and
+# packaging are checked once, in the first run: they exercise the install rules, not our code.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/build.sh"
 cd "$root/build"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 900 -j "$(nproc)"
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure --timeout 900 -j "$(nproc)"
+
+echo "Sanitizer suite (build-asan)"
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_SANITIZE=ON
+source "$root/tests/sanitizer/options.sh"
+cmake --build "$root/build-asan" -j "$(nproc)"
+cd "$root/build-asan"
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "${sanitizer_env[@]}" ctest --output-on-failure --timeout 900 -j "$(nproc)" \
+    -E "^e2e\.(install|package)$"

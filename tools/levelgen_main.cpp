@@ -1,8 +1,11 @@
-// quarn_levelgen: writes the level model, textures and animation frames into the asset folder
-// given on the command line, and a reviewers' map next to it. Same bytes on every run.
+// quarn_levelgen: writes the level model, textures, animation frames and sounds into the asset
+// folder given on the command line, and a reviewers' map and the desktop icon next to it. Same
+// bytes on every run.
 #include "tools/collada_writer.h"
+#include "tools/icon.h"
 #include "tools/level_layout.h"
 #include "tools/level_model.h"
+#include "tools/sounds.h"
 #include "tools/textures.h"
 
 #include <chrono>
@@ -21,7 +24,7 @@ int main(int argc, char** argv) {
     const auto begin = std::chrono::steady_clock::now();
     const fs::path root = fs::absolute(argv[1]);
     std::error_code error;
-    for (const char* sub : {"Model/SnowTerrain", "Texture/video/crash", "Texture/video/water"}) {
+    for (const char* sub : {"Model/SnowTerrain", "Texture/video/crash", "Texture/video/water", "Sound"}) {
         fs::create_directories(root / sub, error);
         if (error) {
             std::fprintf(stderr, "levelgen: could not create %s\n", (root / sub).string().c_str());
@@ -34,7 +37,10 @@ int main(int argc, char** argv) {
     buildLevelModel(layout, writer);
     bool ok = writer.write((root / "Model/SnowTerrain/track1.dae").string());
     ok = writeTextures((root / "Texture").string()) && ok;
+    ok = writeSounds((root / "Sound").string()) && ok;
     ok = writeLevelMap(layout, (root.parent_path() / "level_map.png").string()) && ok;
+    // The desktop icon goes beside the asset folder: installed with the desktop entry, not with the data.
+    ok = writeIcon((root.parent_path() / "quarn.png").string()) && ok;
 
     size_t triangles = 0;
     for (const ColladaNode& node : writer.allNodes()) {

@@ -27,7 +27,9 @@ bool isOutline(vec3 value) {
 }
 
 void main() {
-    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    // The targets keep the start-up size while the window may have been resized: each
+    // screen pixel takes the texel under it (one to one at the start-up size).
+    ivec2 pixel = ivec2(texCoord * vec2(textureSize(sceneTex, 0)));
     vec3 colour = texelFetch(sceneTex, pixel, 0).rgb;
     vec3 bloom = bloomEnabled == 1 ? texelFetch(bloomTex, pixel, 0).rgb : vec3(0.0);
     if (isText(bloom)) {

@@ -5,7 +5,9 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "app/frame_loop.h"
@@ -87,16 +89,16 @@ TEST_F(FrameTest, EachSettingRunsItsChainOfPassesWithoutErrors) {
     };
     const Chain chains[] = {
         {"defaults: HDR and bloom", false, true, true,
-         {Pass::Update, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Bloom, Pass::Overlay,
+         {Pass::Update, Pass::Sound, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Bloom, Pass::Overlay,
           Pass::PostProcess, Pass::Present}},
         {"HDR without bloom: the overlay twice", false, true, false,
-         {Pass::Update, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Overlay, Pass::Bloom, Pass::Overlay,
-          Pass::PostProcess, Pass::Present}},
+         {Pass::Update, Pass::Sound, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Overlay, Pass::Bloom,
+          Pass::Overlay, Pass::PostProcess, Pass::Present}},
         {"no HDR: the blur still runs", false, false, true,
-         {Pass::Update, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Overlay, Pass::Bloom,
+         {Pass::Update, Pass::Sound, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Overlay, Pass::Bloom,
           Pass::PostProcess, Pass::Present}},
         {"wireframe: straight to the screen", true, true, true,
-         {Pass::Update, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Overlay, Pass::Present}},
+         {Pass::Update, Pass::Sound, Pass::Shadow, Pass::Main, Pass::LightSources, Pass::Overlay, Pass::Present}},
     };
     for (const Chain& chain : chains) {
         SCOPED_TRACE(chain.name);
@@ -134,6 +136,86 @@ TEST_F(FrameTest, DefaultFrameShowsALitPicture) {
     EXPECT_GT(mean, 0.2) << "the frame is dark";
     EXPECT_LT(mean, 0.95) << "the frame is washed out";
     EXPECT_GT(deviation, 0.05) << "the frame is nearly one flat colour";
+}
+
+// Stands in for the window's framebuffer size.
+int screenWidth = 0;
+int screenHeight = 0;
+void scriptedScreenSize(int* width, int* height) {
+    *width = screenWidth;
+    *height = screenHeight;
+}
+
+// Notes the viewport each pass leaves behind.
+class ViewportRecorder : public FrameRecorder {
+public:
+    using FrameRecorder::FrameRecorder;
+    void endPass(FramePass pass) override {
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        viewports[static_cast<int>(pass)] = glm::ivec4(viewport[0], viewport[1], viewport[2], viewport[3]);
+        FrameRecorder::endPass(pass);
+    }
+    glm::ivec4 viewports[static_cast<int>(FramePass::Count)] = {};
+};
+
+// The designed targets keep the start-up size; the last pass to the screen fills the
+// window as it is now, in the post-processing chain and in wireframe mode alike.
+TEST_F(FrameTest, TheLastPassFillsTheWindowAsItIsNow) {
+    screenWidth = 1100;
+    screenHeight = 500;
+    setScreenSizeSource(scriptedScreenSize);
+    for (bool wireframe : {false, true}) {
+        SCOPED_TRACE(wireframe ? "wireframe" : "post-processing");
+        renderSettings.wireframe = wireframe;
+        ViewportRecorder recorder(1);
+        runFrames(recorder);
+        glfwSetWindowShouldClose(window, GLFW_FALSE);
+        const glm::ivec4 startUp(0, 0, 800, 600);
+        const glm::ivec4 screen(0, 0, 1100, 500);
+        EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Shadow)], glm::ivec4(0, 0, 4096, 4096));
+        if (wireframe) {
+            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Main)], screen);
+            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Overlay)], screen);
+        } else {
+            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Main)], startUp);
+            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Bloom)], startUp);
+            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Overlay)], startUp);
+            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::PostProcess)], screen);
+        }
+    }
+    setScreenSizeSource(nullptr);
+}
+
+// Minimised, the framebuffer is 0 x 0: nothing is drawn, the game goes on and is heard, no
+// GL error (the fixture fails on any), and the next frame of a restored window draws in full.
+TEST_F(FrameTest, AMinimisedWindowSkipsDrawingButTheGameGoesOn) {
+    screenWidth = 0;
+    screenHeight = 0;
+    setScreenSizeSource(scriptedScreenSize);
+    // Each frame lasts longer than a game step, so every one of them runs the game.
+    struct StepLongFrames : FrameRecorder {
+        using FrameRecorder::FrameRecorder;
+        bool framePresented() override {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return FrameRecorder::framePresented();
+        }
+    } minimised(3);
+    runFrames(minimised);
+    glfwSetWindowShouldClose(window, GLFW_FALSE);
+    ASSERT_EQ(minimised.passes.size(), 3u);
+    for (const std::vector<FramePass>& frame : minimised.passes) {
+        EXPECT_EQ(frame, (std::vector<FramePass>{Pass::Update, Pass::Sound, Pass::Present}));
+    }
+    EXPECT_GT(level->runTime, 0.0f);
+
+    screenWidth = 800;
+    screenHeight = 600;
+    FrameRecorder restored(1);
+    runFrames(restored);
+    setScreenSizeSource(nullptr);
+    EXPECT_EQ(restored.passes[0].back(), Pass::Present);
+    EXPECT_EQ(restored.passes[0].size(), 9u);
 }
 
 }  // namespace

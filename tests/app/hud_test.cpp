@@ -165,6 +165,65 @@ TEST_F(HudTest, RenderHudWithoutASceneDrawsNoBanner) {
     EXPECT_EQ(calls.size(), 2u);
 }
 
+TEST_F(HudTest, RunTimerAtTheTopRightCutToTenths) {
+    const struct {
+        float seconds;
+        const char* text;
+    } cases[] = {{0.0f, "Time: 0.0"}, {12.39f, "Time: 12.3"}, {59.96f, "Time: 59.9"}, {754.2f, "Time: 754.2"}};
+    renderSettings.showFrameTime = false;  // the timer is not a frame-rate line
+    for (const auto& c : cases) {
+        HudRun run;
+        run.timed = true;
+        run.runTime = c.seconds;
+        calls.clear();
+        renderHudFor(run);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, c.text);
+        EXPECT_FLOAT_EQ(calls[0].x, 600.0f);
+        EXPECT_FLOAT_EQ(calls[0].y, 540.0f);
+    }
+}
+
+// PAUSED takes the result's place; a new best is told below a win.
+struct RunBannerCase {
+    bool gameWon;
+    bool gameOver;
+    bool paused;
+    bool newBest;
+    std::vector<std::string> lines;  // after the frame-rate lines and the timer
+};
+
+TEST_F(HudTest, PausedTakesTheBannersPlaceAndANewBestGoesBelowAWin) {
+    const RunBannerCase cases[] = {
+        {false, false, true, false, {"PAUSED"}},
+        {true, false, true, true, {"PAUSED"}},
+        {false, true, true, false, {"PAUSED"}},
+        {true, false, false, true, {"YOU WON!", "New best: 19.7 s"}},
+        {true, false, false, false, {"YOU WON!"}},
+        {false, true, false, false, {"GAME OVER!"}},
+    };
+    for (const RunBannerCase& c : cases) {
+        HudRun run;
+        run.gameWon = c.gameWon;
+        run.gameOver = c.gameOver;
+        run.paused = c.paused;
+        run.timed = true;
+        run.runTime = 19.75f;
+        run.newBest = c.newBest;
+        run.bestTime = 19.75f;
+        calls.clear();
+        renderHudFor(run);
+        ASSERT_EQ(calls.size(), 3u + c.lines.size());
+        EXPECT_EQ(calls[2].text, "Time: 19.7");
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const TextCall& line = calls[3 + i];
+            EXPECT_EQ(line.text, c.lines[i]);
+            EXPECT_FLOAT_EQ(line.x, 240.0f);
+            EXPECT_FLOAT_EQ(line.y, 300.0f - 60.0f * static_cast<float>(i));
+        }
+    }
+}
+
 // How often the frame loop draws the overlay in each configuration of wireframe, HDR, bloom.
 struct OverlayConfig {
     const char* name;

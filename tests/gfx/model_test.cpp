@@ -113,8 +113,8 @@ TEST_F(ModelTest, SelectsTheNodeAndItsMeshes) {
         {"Twin", {3}, {5.0f, 1.0f, 0.0f}, ""},
         {"Empty", {}, {2.0f, 0.0f, -3.0f}, ""},
         {"Boden", {3}, {0.0f, 0.0f, 0.0f}, ""},
-        {"boden", {}, {0.0f, 0.0f, 0.0f}, "Could not find/load node: boden"},
-        {"Bode", {}, {0.0f, 0.0f, 0.0f}, "Could not find/load node: Bode"},
+        {"boden", {}, {0.0f, 0.0f, 0.0f}, "Could not find/load node: boden\n"},
+        {"Bode", {}, {0.0f, 0.0f, 0.0f}, "Could not find/load node: Bode\n"},
         // No name: the root node, which has children, so the top-level nodes' meshes.
         {nullptr, {12, 6, 3, 6, 3, 4, 6}, {0.0f, 0.0f, 0.0f}, ""},
     };

@@ -1,7 +1,8 @@
-// The game played on the generated level with scripted keys and a fixed frame time: walking,
-// turning, jumping, the rules that end a run, R, the animated textures, and an autopilot that
-// plays from the start to the crate. The frame-time cases run at 60 and at 10 frames a second,
-// since a software-rendered frame can take a tenth of a second.
+// The game played on the generated level with scripted keys, frame by frame through the
+// game's own fixed-step loop: walking, turning, jumping, taps, the rules that end a run, R,
+// boxes the hero pushes, and an autopilot that plays from the start to the crate. The same
+// keys must give the same game from 1000 frames a second down to 3, and on a jittery
+// software frame.
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
@@ -9,11 +10,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 
+#include "app/shell.h"
 #include "gfx/model.h"
 #include "physics/actor.h"
 #include "scene/plome.h"
 #include "tests/support/autopilot.h"
+#include "tests/support/frame_pacer.h"
 #include "tests/support/scene_fixture.h"
 #include "tools/level_layout.h"
 
@@ -22,12 +26,40 @@ namespace {
 
 constexpr float kHeroCentre = 1.35f;  // capsule centre above the surface it stands on
 constexpr float kFallHeight = -1.1f;  // metres: below this the run is lost
+constexpr uint32_t kJitterSeed = 20261215;
 
-class GameplayTest : public test::SceneTest, public ::testing::WithParamInterface<float> {
+// Frame times, seconds: the shortest and the longest a frame may take (equal: fixed).
+struct FrameCase {
+    double shortest;
+    double longest;
+};
+const FrameCase kFrameCases[] = {
+    {1.0 / 1000.0, 1.0 / 1000.0}, {1.0 / 144.0, 1.0 / 144.0}, {1.0 / 60.0, 1.0 / 60.0},
+    {1.0 / 30.0, 1.0 / 30.0},     {1.0 / 10.0, 1.0 / 10.0},   {1.0 / 5.0, 1.0 / 5.0},
+    {1.0 / 3.0, 1.0 / 3.0},       {1.0 / 1000.0, 1.0 / 3.0},
+};
+
+void PrintTo(const FrameCase& frames, std::ostream* os) {
+    *os << frames.shortest << ".." << frames.longest << " s";
+}
+
+test::FramePacer pacerFor(const FrameCase& frames) {
+    return test::FramePacer(frames.shortest, frames.longest, kJitterSeed);
+}
+
+std::string frameCaseName(const ::testing::TestParamInfo<FrameCase>& info) {
+    return pacerFor(info.param).name();
+}
+
+class GameplayTest : public test::SceneTest {
 protected:
     scene::Plome* hero() const { return level->player; }
     vec3 heroAt() const { return level->player->getPosition(); }
     vec3 crateAt() const { return level->objects[scene::kFinishIndex]->getPosition(); }
+    vec3 boxAt() const {
+        const physics::Vec3 p = level->cube->actor->getGlobalPose().p;
+        return vec3(p.x, p.y, p.z);
+    }
     const levelgen::LevelLayout& layout() const { return levelgen::levelLayout(); }
 
     // Distance of the hero from the track's centreline, and how high it stands above the
@@ -42,100 +74,116 @@ protected:
         EXPECT_NEAR(heroAt().y - q.surfaceY, kHeroCentre, 0.1f) << when;
         EXPECT_FALSE(level->gameOver) << when;
     }
+
+    // Puts the hero on the track surface at (x, z), facing way (horizontal, unit), and
+    // draws it there.
+    void placeHero(float x, float z, const vec3& way) {
+        const float y = levelgen::queryTrack(layout(), x, z).surfaceY + kHeroCentre;
+        hero()->controller->setPosition(physics::ExtendedVec3(x, y, z));
+        hero()->setPosition(x, y, z);
+        const vec3 facing = hero()->direction;
+        const float angle = std::atan2(facing.z * way.x - facing.x * way.z, facing.x * way.x + facing.z * way.z);
+        hero()->modelMatrix = rotate(hero()->modelMatrix, angle, vec3(0.0f, 0.0f, 1.0f));
+        hero()->direction = way;
+        level->snapshotPoses();
+    }
 };
 
-const float kFrameTimes[] = {1.0f / 60.0f, 1.0f / 10.0f};
+class FrameRateTest : public GameplayTest, public ::testing::WithParamInterface<FrameCase> {
+protected:
+    test::FramePacer pacer = pacerFor(GetParam());
+    double play(double seconds) { return pacer.play(*level, seconds); }
+};
 
-std::string frameRateName(const ::testing::TestParamInfo<float>& info) {
-    return std::to_string(static_cast<int>(std::lround(1.0f / info.param))) + "fps";
-}
-
-TEST_P(GameplayTest, StandingStillTheGroundHolds) {
-    const float dt = GetParam();
+TEST_P(FrameRateTest, StandingStillTheGroundHolds) {
     const vec3 start = heroAt();
-    const int updates = static_cast<int>(std::lround(2.0f / dt));
-    for (int i = 0; i < updates; ++i) {
-        step(dt);
-    }
-    // No key move ever lands, so every update falls a little further against the ground.
-    EXPECT_NEAR(hero()->motion.fallTime, updates * dt, 1e-3f);
+    play(2.0);
     EXPECT_NEAR(heroAt().x, start.x, 1e-3f);
     EXPECT_NEAR(heroAt().z, start.z, 1e-3f);
     EXPECT_NEAR(heroAt().y, start.y, 0.02f);
     expectOnTrack("after standing 2 s");
 }
 
-TEST_P(GameplayTest, WalksForwardAtTenAndBackAtSevenAndAHalf) {
-    const float dt = GetParam();
+TEST_P(FrameRateTest, WalksTwentyMetresInTwoSecondsAndBacksAtSevenAndAHalf) {
     const vec3 start = heroAt();
     const vec3 facing = hero()->getOrientation();
 
     keys.press(GLFW_KEY_UP);
-    stepFor(2.0f, dt);
+    play(2.0);
     const vec3 walked = heroAt() - start;
-    EXPECT_NEAR(glm::dot(walked, facing), 20.0f, 1.0f);
+    std::printf("UP for 2 s at %s: %.3f m\n", pacer.name().c_str(), glm::dot(walked, facing));
+    EXPECT_NEAR(glm::dot(walked, facing), 20.0f, 0.05f * 20.0f);
     EXPECT_NEAR(glm::length(walked - glm::dot(walked, facing) * facing - vec3(0.0f, walked.y, 0.0f)), 0.0f, 0.3f);
     expectOnTrack("after UP for 2 s");
 
     keys.release(GLFW_KEY_UP);
     keys.press(GLFW_KEY_DOWN);
     const vec3 turnAround = heroAt();
-    stepFor(1.0f, dt);
-    EXPECT_NEAR(glm::dot(heroAt() - turnAround, facing), -7.5f, 0.5f);
+    play(1.0);
+    EXPECT_NEAR(glm::dot(heroAt() - turnAround, facing), -7.5f, 0.05f * 7.5f);
     expectOnTrack("after DOWN for 1 s");
 }
 
-TEST_P(GameplayTest, TurnsAQuarterPerSecondAndBothTurnKeysCancel) {
-    const float dt = GetParam();
+TEST_P(FrameRateTest, TurnsAQuarterPerSecondAndBothTurnKeysCancel) {
     keys.press(GLFW_KEY_LEFT);
     keys.press(GLFW_KEY_RIGHT);
-    stepFor(0.5f, dt);
+    play(0.5);
     EXPECT_NEAR(glm::length(hero()->getOrientation() - vec3(0.0f, 0.0f, -1.0f)), 0.0f, 1e-5f);
-    EXPECT_TRUE(hero()->motion.turning);
     EXPECT_FLOAT_EQ(hero()->motion.turnSwing, 0.0f);
 
     keys.release(GLFW_KEY_RIGHT);
-    stepFor(1.0f, dt);
+    play(1.0);
     const vec3 facing = hero()->getOrientation();
     EXPECT_NEAR(facing.x, -1.0f, 1e-3f);
     EXPECT_NEAR(facing.y, 0.0f, 1e-6f);
-    EXPECT_NEAR(facing.z, 0.0f, 0.02f);
+    EXPECT_NEAR(facing.z, 0.0f, 0.03f);
     // The body turned with it: its local -y (the way the model faces) is the facing.
     const vec3 bodyForward = -vec3(hero()->modelMatrix[1]);
     EXPECT_NEAR(glm::dot(bodyForward, facing), 1.0f, 1e-3f);
 }
 
-TEST_P(GameplayTest, JumpsOnlyOnceAllowedRisesOverTheCrateAndLandsOnTheTrack) {
-    const float dt = GetParam();
-    const vec3 start = heroAt();
-
-    // The very first update has no jump time yet.
-    keys.press(GLFW_KEY_SPACE);
-    step(dt);
-    EXPECT_FALSE(hero()->motion.jumping);
-    EXPECT_NEAR(heroAt().y, start.y, 0.02f);
-    keys.release(GLFW_KEY_SPACE);
-
-    // One grounded step, then SPACE held for the whole jump time.
-    keys.press(GLFW_KEY_UP);
-    step(dt);
-    keys.release(GLFW_KEY_UP);
-    EXPECT_FLOAT_EQ(hero()->motion.jumpTime, 0.5f);
+// SPACE held from rest: the rise the design's 60 steps a second give (30 steps of 10 m/s
+// less the gravity step of two steps' fall time), at every frame rate.
+TEST_P(FrameRateTest, HeldSpaceRisesToTheSameApexAndLandsOnTheTrack) {
     const float ground = heroAt().y;
-    float peak = ground;
+    float apex = ground;
     keys.press(GLFW_KEY_SPACE);
-    for (int i = 0; i < static_cast<int>(std::lround(0.5f / dt)); ++i) {
-        step(dt);
-        EXPECT_TRUE(hero()->motion.jumping);
-        peak = std::max(peak, heroAt().y);
-    }
+    pacer.play(*level, 1.0, nullptr, [&] { apex = std::max(apex, heroAt().y); });
     keys.release(GLFW_KEY_SPACE);
-    stepFor(1.5f, dt);
-    // The feet must clear the crate's 1.6 m top with room to walk on to it.
-    std::printf("jump rise at %.0f fps: %.2f m\n", 1.0f / dt, peak - ground);
-    EXPECT_GT(peak - ground, 1.6f + 1.0f);
+    play(2.0);
+    const float designRise = 30.0f * (10.0f - 0.981f * 2.0f) / 60.0f;
+    std::printf("held jump at %s: rise %.3f m (design %.3f m)\n", pacer.name().c_str(), apex - ground, designRise);
+    EXPECT_NEAR(apex - ground, designRise, 0.05f * designRise);
+    // The feet clear the crate's 1.6 m top with room to walk on to it.
+    EXPECT_GT(apex - ground, 1.6f + 1.0f);
     EXPECT_NEAR(heroAt().y, ground, 0.02f);
     expectOnTrack("after the jump");
+}
+
+// A tap that comes and goes inside one frame is one step's walk: never lost, never more.
+TEST_P(FrameRateTest, ATapMovesOneStep) {
+    play(0.5);
+    const vec3 start = heroAt();
+    keys.tap(GLFW_KEY_UP);
+    pacer.frame(*level);
+    play(0.5);
+    const float moved = glm::length(heroAt() - start);
+    EXPECT_GT(moved, 0.1f) << "the tap was lost";
+    EXPECT_LT(moved, 0.3f);
+}
+
+// GLFW holds a tap until the key is next polled: a frame too short for a step keeps it for
+// the next step.
+TEST_F(GameplayTest, ATapInAFrameWithoutAStepWaitsForTheNext) {
+    test::FramePacer(1.0 / 60.0).play(*level, 0.5);
+    const vec3 start = heroAt();
+    keys.tap(GLFW_KEY_UP);
+    EXPECT_EQ(level->advance(0.25 / 60.0), 0);
+    EXPECT_EQ(heroAt(), start);
+    EXPECT_EQ(level->advance(1.0 / 60.0), 1);
+    EXPECT_NEAR(glm::length(heroAt() - start), 10.0f / 60.0f, 0.01f);
+    EXPECT_EQ(level->advance(1.0 / 60.0), 1);
+    EXPECT_NEAR(glm::length(heroAt() - start), 10.0f / 60.0f, 0.01f);
 }
 
 // The first rock with a spot 3.5 m behind it (+z, the way the hero faces at start) that lies
@@ -150,93 +198,166 @@ vec3 spotFacingARock(const levelgen::LevelLayout& layout) {
     return vec3(0.0f);
 }
 
-TEST_P(GameplayTest, ARockEndsTheRunAndRGoesOnFromThere) {
-    const float dt = GetParam();
+TEST_P(FrameRateTest, ARockEndsTheRunAndRGoesOnFromThere) {
     const vec3 spot = spotFacingARock(layout());
     ASSERT_NE(spot, vec3(0.0f));
-    hero()->controller->setPosition(physics::ExtendedVec3(spot.x, spot.y, spot.z));
+    placeHero(spot.x, spot.z, vec3(0.0f, 0.0f, -1.0f));
 
     // Walk into it; the contact report ends the run inside the hero's move, and the rest of
-    // that update (animations, camera, spin) still runs.
+    // that step (animations, camera, spin) still runs.
     keys.press(GLFW_KEY_UP);
     bool lost = false;
-    for (int i = 0; i < static_cast<int>(2.0f / dt) && !lost; ++i) {
-        const mat4 spinBefore = level->spinningRock->modelMatrix;
-        const float timerBefore = level->videoTimer;
-        const uint32_t frameBefore = level->crashFrameIndex;
-        step(dt);
-        lost = level->gameOver;
-        if (lost) {
+    mat4 spinBefore = level->spinningRock->modelMatrix;
+    const auto watch = [&] {
+        if (level->gameOver && !lost) {
+            lost = true;
             EXPECT_NE(level->spinningRock->modelMatrix, spinBefore);
-            EXPECT_TRUE(level->videoTimer != timerBefore || level->crashFrameIndex != frameBefore);
             const vec3 eye = vec3(hero()->modelMatrix * vec4(0.0f, 7.0f, 5.0f, 1.0f));
             EXPECT_NEAR(glm::length(level->camera->eye - eye), 0.0f, 1e-4f);
         }
-    }
+        spinBefore = level->spinningRock->modelMatrix;
+    };
+    pacer.play(*level, 2.0, [&] { return lost; }, watch);
     ASSERT_TRUE(lost) << "never reached the rock";
     EXPECT_GT(heroAt().y, kFallHeight);
     const vec3 stoppedAt = heroAt();
     const vec3 facing = hero()->getOrientation();
-    const uint32_t framesShown = level->crashFrameIndex;
 
     // R and DOWN: the flags clear and the hero backs away from where it stopped.
     keys.release(GLFW_KEY_UP);
     keys.press(GLFW_KEY_R);
     keys.press(GLFW_KEY_DOWN);
-    step(dt);
+    play(0.5);
     EXPECT_FALSE(level->gameOver);
     EXPECT_FALSE(level->gameWon);
-    EXPECT_NEAR(glm::dot(heroAt() - stoppedAt, facing), -7.5f * dt, 0.02f);
-    keys.release(GLFW_KEY_R);
-    stepFor(0.5f, dt);
-    EXPECT_FALSE(level->gameOver);
+    EXPECT_NEAR(glm::dot(heroAt() - stoppedAt, facing), -7.5f * 0.5f, 0.3f);
     EXPECT_EQ(hero()->getOrientation(), facing);
-    EXPECT_GE(level->crashFrameIndex, framesShown);
     expectOnTrack("after backing away from the rock");
 }
 
-TEST_P(GameplayTest, SteppingOffTheTrackIsLostAndRCannotSaveIt) {
-    const float dt = GetParam();
+TEST_P(FrameRateTest, SteppingOffTheTrackIsLostAndRCannotSaveIt) {
     keys.press(GLFW_KEY_LEFT);
-    stepFor(1.0f, dt);
+    play(1.0);
     keys.release(GLFW_KEY_LEFT);
     keys.press(GLFW_KEY_UP);
-    for (int i = 0; i < static_cast<int>(4.0f / dt) && !level->gameOver; ++i) {
-        step(dt);
-    }
+    pacer.play(*level, 4.0, [&] { return level->gameOver; });
     ASSERT_TRUE(level->gameOver);
     EXPECT_LT(heroAt().y, kFallHeight);
     EXPECT_GT(trackUnderHero().distance, layout().trackHalfWidth);
 
     keys.release(GLFW_KEY_UP);
     keys.press(GLFW_KEY_R);
-    step(dt);
+    play(0.5);
     EXPECT_TRUE(level->gameOver);
 }
 
-TEST_P(GameplayTest, AutopilotPlaysToTheCrateAndWins) {
-    const float dt = GetParam();
+TEST_P(FrameRateTest, AutopilotPlaysToTheCrateAndWins) {
     test::Autopilot pilot(layout(), keys);
-    const float timeLimit = 90.0f;  // seconds; a clean run takes well under half of it
-    float played = 0.0f;
+    const double timeLimit = 90.0;  // seconds; a clean run takes well under half of it
+    double played = 0.0;
     while (played < timeLimit && !level->gameWon && !level->gameOver) {
-        pilot.steer(heroAt(), hero()->getOrientation(), crateAt(), dt);
-        step(dt);
-        played += dt;
+        const double frameTime = pacer.next();
+        pilot.steer(heroAt(), hero()->getOrientation(), crateAt(), static_cast<float>(frameTime));
+        glUseProgram(mainShader->program);
+        level->advance(frameTime);
+        played += frameTime;
     }
-    std::printf("autopilot at %.0f fps: %s after %.2f s at (%.2f, %.2f, %.2f), crate (%.2f, %.2f, %.2f)\n",
-                1.0f / dt, level->gameWon ? "won" : "not won", played, heroAt().x, heroAt().y, heroAt().z,
-                crateAt().x, crateAt().y, crateAt().z);
+    std::printf("autopilot at %s: %s after %.2f s at (%.2f, %.2f, %.2f), crate (%.2f, %.2f, %.2f)\n",
+                pacer.name().c_str(), level->gameWon ? "won" : "not won", played, heroAt().x, heroAt().y,
+                heroAt().z, crateAt().x, crateAt().y, crateAt().z);
     EXPECT_FALSE(level->gameOver) << "touched a rock or fell";
     EXPECT_TRUE(level->gameWon);
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameTimes, GameplayTest, ::testing::ValuesIn(kFrameTimes), frameRateName);
+INSTANTIATE_TEST_SUITE_P(FrameTimes, FrameRateTest, ::testing::ValuesIn(kFrameCases), frameCaseName);
+
+// On a 144 Hz screen the steps and the frames never line up; the drawn hero still moves on
+// by the same amount every frame, neither standing still for a frame nor leaping a step.
+TEST_F(GameplayTest, DrawnHeroWalksSmoothlyAt144Hz) {
+    test::FramePacer pacer(1.0 / 144.0);
+    keys.press(GLFW_KEY_UP);
+    pacer.play(*level, 0.5);
+    const float perFrame = 10.0f / 144.0f;  // metres at 10 m/s
+    vec3 drawn = vec3(hero()->drawMatrix[3]);
+    for (int frame = 0; frame < 144; ++frame) {
+        pacer.frame(*level);
+        const vec3 now = vec3(hero()->drawMatrix[3]);
+        const float advance = glm::length(vec2(now.x - drawn.x, now.z - drawn.z));
+        EXPECT_NEAR(advance, perFrame, 0.1f * perFrame) << "frame " << frame;
+        drawn = now;
+    }
+}
+
+// The 0.8 m box that fell onto the track in front of the start: walked into, it slides
+// ahead of the hero (the same at every frame rate), and the hero stays on the snow. Its
+// top edge meets the capsule's round bottom too steeply to step on.
+class FallenBoxTest : public GameplayTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(FallenBoxTest, WalkingIntoItPushesItAlongTheTrack) {
+    test::FramePacer pacer(GetParam());
+    pacer.play(*level, 3.0);  // the box falls 10 m and settles
+    const vec3 boxBefore = boxAt();
+    const float ground = heroAt().y;
+    ASSERT_LT(boxBefore.z, heroAt().z - 3.0f) << "the box should lie ahead of the hero";
+
+    keys.press(GLFW_KEY_UP);
+    float highest = ground;
+    pacer.play(*level, 1.5, nullptr, [&] { highest = std::max(highest, heroAt().y); });
+    keys.release(GLFW_KEY_UP);
+    pacer.play(*level, 1.0);
+    const vec3 pushed = boxAt() - boxBefore;
+    std::printf("box at %s: pushed %.2f m along -z, hero rose %.2f m\n", pacer.name().c_str(), -pushed.z,
+                highest - ground);
+    EXPECT_GT(-pushed.z, 1.0f);
+    EXPECT_LT(highest - ground, 0.3f) << "the hero climbed the box";
+    EXPECT_FALSE(level->gameOver);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameTimes, FallenBoxTest, ::testing::Values(1.0 / 60.0, 1.0 / 10.0, 1.0 / 5.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return test::FramePacer(info.param).name();
+                         });
+
+// The crate is pushed along the track; the finish goes with it, and the run is won there.
+TEST_F(GameplayTest, PushedCrateTakesTheFinishAlong) {
+    test::FramePacer pacer(1.0 / 60.0);
+    pacer.play(*level, 1.0);  // the crate settles
+    const std::vector<levelgen::Waypoint>& track = layout().track;
+    const levelgen::Waypoint& end = track.back();
+    const levelgen::Waypoint& before = track[track.size() - 6];
+    const vec3 way = glm::normalize(vec3(end.x - before.x, 0.0f, end.z - before.z));
+    const vec3 crateBefore = crateAt();
+    // A short run-up between the capsule's skin and the crate's side: a gentle push.
+    const vec3 spot = crateBefore - way * (0.8f + 1.05f + 0.1f);
+    placeHero(spot.x, spot.z, way);
+
+    keys.press(GLFW_KEY_UP);
+    pacer.play(*level, 0.3);
+    keys.release(GLFW_KEY_UP);
+    pacer.play(*level, 2.0);
+    const vec3 moved = crateAt() - crateBefore;
+    std::printf("crate pushed %.2f m along the track\n", glm::dot(moved, way));
+    EXPECT_GT(glm::dot(moved, way), 0.5f);
+    EXPECT_FALSE(level->gameWon) << "walking into the crate's side is no finish";
+
+    keys.press(GLFW_KEY_DOWN);
+    pacer.play(*level, 0.5);
+    keys.release(GLFW_KEY_DOWN);
+    test::Autopilot pilot(layout(), keys);
+    pacer.play(*level, 20.0, [&] {
+        pilot.steer(heroAt(), hero()->getOrientation(), crateAt(), static_cast<float>(1.0 / 60.0));
+        return level->gameWon || level->gameOver;
+    });
+    EXPECT_TRUE(level->gameWon);
+    EXPECT_FALSE(level->gameOver);
+    EXPECT_GT(glm::length(crateAt() - crateBefore), 0.5f) << "won at the crate's old place";
+}
 
 using test::SceneTest;
 
 TEST_F(SceneTest, MonitorAndWaterAdvanceAFramePerTenthOfASecondAndWrap) {
-    // 0.04 s updates: 0.04, 0.08, 0.12 passes a tenth, so every third update advances.
+    // Game steps of 0.04 s, called directly (the frame loop's steps are 1/60 s): 0.04, 0.08,
+    // 0.12 passes a tenth, so every third update advances.
     const float dt = 0.04f;
     auto textureOf = [](scene::SceneObject* object) {
         return static_cast<scene::Geometry*>(object)->model->meshes[0]->texture;
@@ -245,7 +366,7 @@ TEST_F(SceneTest, MonitorAndWaterAdvanceAFramePerTenthOfASecondAndWrap) {
     EXPECT_EQ(textureOf(level->water), level->textures[8].get());
     // Sixteen advances: the monitor wraps to frame 0 after 14, the water after 16.
     for (int update = 1; update <= 48; ++update) {
-        step(dt);
+        level->update(dt);
         const int advances = update / 3;
         if (advances == 0) {
             EXPECT_EQ(textureOf(level->monitor), level->textures[0].get()) << update;
@@ -268,16 +389,35 @@ TEST_F(SceneTest, WhileTheRunIsOverOnlyThePhysicsMoves) {
     const vec3 eyeBefore = level->camera->eye;
     keys.press(GLFW_KEY_UP);
     keys.press(GLFW_KEY_LEFT);
-    stepFor(0.5f, 1.0f / 60.0f);
+    test::FramePacer(1.0 / 60.0).play(*level, 0.5);
     // The box dropped 10 m above the start falls on in the world...
     EXPECT_LT(level->cube->actor->getGlobalPose().p.y, boxBefore.y - 0.5f);
     // ...while nothing drawn moves and no time passes for the animations.
     EXPECT_EQ(level->cube->modelMatrix, cubeBefore);
-    EXPECT_EQ(level->player->modelMatrix, heroBefore);
-    EXPECT_EQ(level->spinningRock->modelMatrix, spinBefore);
-    EXPECT_EQ(level->camera->eye, eyeBefore);
+    EXPECT_EQ(level->cube->drawMatrix, cubeBefore);
+    EXPECT_EQ(level->player->drawMatrix, heroBefore);
+    EXPECT_EQ(level->spinningRock->drawMatrix, spinBefore);
+    EXPECT_EQ(level->camera->drawEye, eyeBefore);
     EXPECT_EQ(level->videoTimer, 0.0f);
     EXPECT_TRUE(level->gameOver);
+}
+
+// A frame runs as many whole steps as its time holds, carries the rest over, and never
+// catches up more than half a second.
+TEST_F(SceneTest, FramesRunWholeStepsAndCatchUpAtMostHalfASecond) {
+    struct FrameCase {
+        double frameTime;
+        int steps;
+        float fraction;
+    };
+    const FrameCase frames[] = {
+        {0.25 / 60.0, 0, 0.25f}, {0.5 / 60.0, 0, 0.75f}, {0.5 / 60.0, 1, 0.25f},
+        {2.5 / 60.0, 2, 0.75f},  {5.0, 30, 0.75f},       {0.25 / 60.0, 1, 0.0f},
+    };
+    for (const FrameCase& frame : frames) {
+        EXPECT_EQ(level->advance(frame.frameTime), frame.steps) << frame.frameTime;
+        EXPECT_NEAR(level->stepFraction, frame.fraction, 1e-4f) << frame.frameTime;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "scene/math.h"
@@ -94,6 +95,58 @@ TEST(MathTest, ExtractEulerAngles) {
         EXPECT_NEAR(a.y, c.angles.y, 1e-5f) << c.name;
         EXPECT_NEAR(a.z, c.angles.z, 1e-5f) << c.name;
     }
+}
+
+// Drawing between two steps: position linearly, rotation by slerp (the shorter way), each
+// axis's scale kept, the ends exact.
+TEST(MathTest, InterpolatePoseBlendsPositionRotationAndScale) {
+    mat4 from(1.0f);
+    from[3] = vec4(1.0f, 2.0f, 3.0f, 1.0f);
+    mat4 scaled = from;
+    scaled[0] *= 125.0f;
+    scaled[2] *= 0.5f;
+    struct PoseCase {
+        const char* name;
+        mat4 from;
+        mat4 to;
+        float t;
+        mat4 expected;
+    };
+    // A scaled node turned about the world's up: rotation after the scale.
+    const auto turnedScaled = [&](float angle) {
+        mat4 m(glm::mat3(rotate(mat4(1.0f), angle, vec3(0.0f, 0.0f, 1.0f))) * glm::mat3(scaled));
+        m[3] = scaled[3];
+        return m;
+    };
+    mat4 moved = from;
+    moved[3] = vec4(3.0f, 2.0f, -1.0f, 1.0f);
+    mat4 halfMoved = from;
+    halfMoved[3] = vec4(2.0f, 2.0f, 1.0f, 1.0f);
+    const PoseCase cases[] = {
+        {"start", from, moved, 0.0f, from},
+        {"end", from, moved, 1.0f, moved},
+        {"half-way along", from, moved, 0.5f, halfMoved},
+        {"half a quarter turn", from, rotate(from, kPi / 2.0f, vec3(0.0f, 0.0f, 1.0f)), 0.5f,
+         rotate(from, kPi / 4.0f, vec3(0.0f, 0.0f, 1.0f))},
+        {"the short way past a half turn", rotate(from, 3.0f, vec3(0.0f, 1.0f, 0.0f)),
+         rotate(from, -3.0f, vec3(0.0f, 1.0f, 0.0f)), 0.5f, rotate(from, kPi, vec3(0.0f, 1.0f, 0.0f))},
+        {"scaled, turning", turnedScaled(0.0f), turnedScaled(1.0f), 0.5f, turnedScaled(0.5f)},
+    };
+    for (const PoseCase& c : cases) {
+        const mat4 m = interpolatePose(c.from, c.to, c.t);
+        for (int column = 0; column < 4; ++column) {
+            for (int row = 0; row < 4; ++row) {
+                EXPECT_NEAR(m[column][row], c.expected[column][row], 1e-3f * std::max(1.0f, std::fabs(c.expected[column][row])))
+                    << c.name << " [" << column << "][" << row << "]";
+            }
+        }
+    }
+    const vec3 a(1.0f, 0.0f, 0.0f);
+    const vec3 b(0.0f, 0.0f, -1.0f);
+    const vec3 mid = slerpDirection(a, b, 0.5f);
+    EXPECT_NEAR(glm::length(mid), 1.0f, 1e-6f);
+    EXPECT_NEAR(glm::dot(mid, a), std::cos(kPi / 4.0f), 1e-5f);
+    EXPECT_EQ(slerpDirection(a, b, 1.0f), b);
 }
 
 }  // namespace

@@ -344,6 +344,7 @@ TEST_F(RenderPassesTest, FrustumCullingSkipsDrawsButNotPixels) {
     for (const View& view : views) {
         SCOPED_TRACE(view.name);
         level->camera->direction = view.direction;
+        level->snapshotPoses();  // drawn as set, not on its way there
         renderSettings.frustumCulling = false;
         const std::vector<float> unculled = mainPassImage();
         const uint32_t unculledDraws = level->mainPassDrawCount;

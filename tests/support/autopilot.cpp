@@ -148,8 +148,11 @@ void Autopilot::steerTowards(const vec3& hero, const vec3& facing, const vec3& t
 
 void Autopilot::steer(const vec3& hero, const vec3& facing, const vec3& crate, float deltaTime) {
     // Search near the last match only, so the far side of a bend is never taken for this one.
-    const size_t first = nearest > 12 ? nearest - 12 : 0;
-    const TrackPoint here = project(hero.x, hero.z, first, std::min(layout.track.size() - 1, nearest + 12));
+    // The first call searches the whole track: the hero may start anywhere on it.
+    const size_t first = !placed ? 0 : nearest > 12 ? nearest - 12 : 0;
+    const size_t last = !placed ? layout.track.size() - 1 : std::min(layout.track.size() - 1, nearest + 12);
+    const TrackPoint here = project(hero.x, hero.z, first, last);
+    placed = true;
     nearest = here.segment;
     const vec3 toCrate(crate.x - hero.x, 0.0f, crate.z - hero.z);
     const float crateDistance = glm::length(toCrate);
@@ -157,7 +160,9 @@ void Autopilot::steer(const vec3& hero, const vec3& facing, const vec3& crate, f
 
     if (phase == Phase::Follow) {
         keys.release(GLFW_KEY_SPACE);
-        if (here.along + kLookAhead < alongAt.back() - kJumpFrom) {
+        // The run-up starts short of the crate wherever it stands now (it may have been pushed).
+        const float crateAlong = project(crate.x, crate.z, 0, layout.track.size() - 1).along;
+        if (here.along + kLookAhead < crateAlong - kJumpFrom) {
             steerTowards(hero, facing, pathPoint(here.along + kLookAhead), deltaTime, true, kMaxWalkAngle);
             return;
         }

@@ -45,6 +45,7 @@ private:
     // The dodging line: (along, lateral) pairs, rising in along.
     std::vector<vec2> dodges;
     size_t nearest = 0;  // last waypoint found nearest; searched near it so bends never alias
+    bool placed = false;  // nearest has been found once
     Phase phase = Phase::Follow;
     float jumpHeld = 0.0f;  // seconds SPACE has been held in this jump
 };

@@ -52,7 +52,7 @@ void SceneTest::TearDown() {
 
 void SceneTest::step(float deltaTime) {
     glUseProgram(mainShader->program);
-    level->update(deltaTime);
+    level->advance(deltaTime);
 }
 
 void SceneTest::stepFor(float seconds, float deltaTime) {

@@ -16,9 +16,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs Scene::update with the main program current, as the frame loop does.
+    // One frame of deltaTime seconds, as the frame loop runs it: the game's fixed steps that
+    // the frame's time allows (Scene::advance), with the main program current.
     void step(float deltaTime);
-    // Runs n updates of deltaTime each.
+    // Frames of deltaTime each, for about the given seconds.
     void stepFor(float seconds, float deltaTime);
 
     scene::Scene* level = nullptr;  // app::scene, for short

@@ -420,7 +420,7 @@ TEST_F(LevelFiles, GeneratingTwiceGivesIdenticalFiles) {
         EXPECT_TRUE(bytesA == bytesB) << a;
         ++compared;
     };
-    for (const char* folder : {"Model", "Texture"}) {
+    for (const char* folder : {"Model", "Texture", "Sound"}) {
         for (const auto& entry : fs::recursive_directory_iterator(root / "assets" / folder)) {
             if (entry.is_regular_file()) {
                 sameBytes(entry.path(), assets() / fs::relative(entry.path(), root / "assets"));
@@ -428,7 +428,8 @@ TEST_F(LevelFiles, GeneratingTwiceGivesIdenticalFiles) {
         }
     }
     sameBytes(root / "level_map.png", assets().parent_path() / "level_map.png");
-    EXPECT_EQ(compared, 42u);  // model, 40 images, the map
+    sameBytes(root / "quarn.png", assets().parent_path() / "quarn.png");
+    EXPECT_EQ(compared, 51u);  // model, 40 images, the map, the icon, 8 sounds
     fs::remove_all(root);
 }
 

@@ -1,0 +1,38 @@
+// The best winning time, kept across launches in one small file in the user's data
+// folder. Held by the Scene; a record that cannot be read or written never stops the game.
+#pragma once
+
+#include <string>
+
+namespace quarn::scene {
+
+class BestTime {
+public:
+    // No file: the best is kept for this launch only.
+    BestTime() = default;
+    // Reads the record at path. A missing, unreadable or damaged record means no best yet,
+    // with one line on standard error; an empty path keeps the best in memory only.
+    explicit BestTime(std::string path);
+
+    // A winning time in seconds. True when it beats the best so far; the record file is
+    // then rewritten (a file that cannot be written is reported and the best kept in memory).
+    bool record(float seconds);
+
+    bool hasBest() const { return known; }
+    float best() const { return seconds; }  // seconds; meaningful only with hasBest()
+    const std::string& path() const { return file; }
+
+private:
+    void load();
+    void save() const;
+
+    std::string file;
+    bool known = false;
+    float seconds = 0.0f;
+};
+
+// Where the record lives: $XDG_DATA_HOME/quarn/best_time, or ~/.local/share/quarn/best_time
+// when XDG_DATA_HOME is unset or not an absolute path; empty when HOME is unset too.
+std::string bestTimePath();
+
+}  // namespace quarn::scene

@@ -1,0 +1,111 @@
+// The actions the player's character and the rules ask for: each from its key and from a
+// scripted gamepad in GLFW's standard mapping, with the stick's dead zone.
+#include "scene/input.h"
+
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+namespace quarn {
+namespace {
+
+const Action kActions[] = {Action::WalkForward, Action::WalkBackward, Action::TurnLeft,
+                           Action::TurnRight,   Action::Jump,         Action::ClearResult};
+
+GamepadState connectedPad() {
+    GamepadState pad;
+    pad.connected = true;
+    pad.name = "Scripted Pad";
+    return pad;
+}
+
+// One gamepad input and the only action it must give.
+struct PadCase {
+    const char* name;
+    int axis;       // -1: none
+    float value;
+    int button;     // -1: none
+    bool acts;      // false: no action at all
+    Action action;
+};
+
+const PadCase kPadCases[] = {
+    {"stick up", GLFW_GAMEPAD_AXIS_LEFT_Y, -1.0f, -1, true, Action::WalkForward},
+    {"stick a little up", GLFW_GAMEPAD_AXIS_LEFT_Y, -0.3f, -1, true, Action::WalkForward},
+    {"stick down", GLFW_GAMEPAD_AXIS_LEFT_Y, 0.8f, -1, true, Action::WalkBackward},
+    {"stick left", GLFW_GAMEPAD_AXIS_LEFT_X, -0.6f, -1, true, Action::TurnLeft},
+    {"stick right", GLFW_GAMEPAD_AXIS_LEFT_X, 1.0f, -1, true, Action::TurnRight},
+    {"D-pad up", -1, 0.0f, GLFW_GAMEPAD_BUTTON_DPAD_UP, true, Action::WalkForward},
+    {"D-pad down", -1, 0.0f, GLFW_GAMEPAD_BUTTON_DPAD_DOWN, true, Action::WalkBackward},
+    {"D-pad left", -1, 0.0f, GLFW_GAMEPAD_BUTTON_DPAD_LEFT, true, Action::TurnLeft},
+    {"D-pad right", -1, 0.0f, GLFW_GAMEPAD_BUTTON_DPAD_RIGHT, true, Action::TurnRight},
+    {"south button", -1, 0.0f, GLFW_GAMEPAD_BUTTON_A, true, Action::Jump},
+    {"east button", -1, 0.0f, GLFW_GAMEPAD_BUTTON_B, true, Action::ClearResult},
+    // Inside the dead zone, and exactly on its edge, a stick does nothing.
+    {"stick resting a little up", GLFW_GAMEPAD_AXIS_LEFT_Y, -0.2f, -1, false, Action::WalkForward},
+    {"stick at the dead zone's edge", GLFW_GAMEPAD_AXIS_LEFT_X, 0.25f, -1, false, Action::TurnRight},
+    {"stick at the dead zone's other edge", GLFW_GAMEPAD_AXIS_LEFT_Y, -0.25f, -1, false, Action::WalkForward},
+    // The right stick, the triggers and the shoulder buttons are not mapped.
+    {"right stick up", GLFW_GAMEPAD_AXIS_RIGHT_Y, -1.0f, -1, false, Action::WalkForward},
+    {"left trigger", GLFW_GAMEPAD_AXIS_LEFT_TRIGGER, 1.0f, -1, false, Action::WalkForward},
+    {"west button", -1, 0.0f, GLFW_GAMEPAD_BUTTON_X, false, Action::Jump},
+    {"Start", -1, 0.0f, GLFW_GAMEPAD_BUTTON_START, false, Action::Jump},
+};
+
+TEST(GamepadActions, EachInputGivesItsActionAndNoOther) {
+    for (const PadCase& c : kPadCases) {
+        GamepadState pad = connectedPad();
+        if (c.axis >= 0) {
+            pad.axes[c.axis] = c.value;
+        }
+        if (c.button >= 0) {
+            pad.buttons[c.button] = true;
+        }
+        for (Action action : kActions) {
+            const bool expected = c.acts && action == c.action;
+            EXPECT_EQ(gamepadActionDown(pad, action), expected)
+                << c.name << ", action " << static_cast<int>(action);
+        }
+    }
+}
+
+TEST(GamepadActions, ADisconnectedPadGivesNothing) {
+    GamepadState pad;
+    pad.axes[GLFW_GAMEPAD_AXIS_LEFT_Y] = -1.0f;
+    pad.buttons[GLFW_GAMEPAD_BUTTON_A] = true;
+    for (Action action : kActions) {
+        EXPECT_FALSE(gamepadActionDown(pad, action));
+    }
+}
+
+// Through the seam: the keys and the pad both count, each alone.
+TEST(GamepadActions, ActionDownAsksTheKeysAndThePad) {
+    ScriptedInput scripted;
+    setInputSource(&scripted);
+    const struct {
+        Action action;
+        int key;
+    } keys[] = {
+        {Action::WalkForward, GLFW_KEY_UP}, {Action::WalkBackward, GLFW_KEY_DOWN},
+        {Action::TurnLeft, GLFW_KEY_LEFT},  {Action::TurnRight, GLFW_KEY_RIGHT},
+        {Action::Jump, GLFW_KEY_SPACE},     {Action::ClearResult, GLFW_KEY_R},
+    };
+    for (const auto& entry : keys) {
+        EXPECT_FALSE(actionDown(nullptr, entry.action));
+        scripted.press(entry.key);
+        EXPECT_TRUE(actionDown(nullptr, entry.action)) << entry.key;
+        scripted.release(entry.key);
+    }
+
+    scripted.pad = connectedPad();
+    scripted.pad.buttons[GLFW_GAMEPAD_BUTTON_A] = true;
+    EXPECT_TRUE(actionDown(nullptr, Action::Jump));
+    // Releasing everything lets go of the pad's buttons but leaves it plugged in.
+    scripted.releaseAll();
+    EXPECT_FALSE(actionDown(nullptr, Action::Jump));
+    EXPECT_TRUE(scripted.gamepad().connected);
+    setInputSource(nullptr);
+}
+
+}  // namespace
+}  // namespace quarn

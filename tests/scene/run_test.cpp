@@ -1,0 +1,309 @@
+// A run from start to result on the generated level: the timer that stops on a result,
+// a new run from the start (ENTER, the gamepad's Start, or directly) after a win, after a
+// fall into the lake and in the middle of a run, pause, the gamepad walking the hero, and
+// the best time a win leaves in the player's record. Scripted keys, fixed frame time.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "app/gamepad.h"
+#include "app/keys.h"
+#include "app/shell.h"
+#include "physics/actor.h"
+#include "scene/plome.h"
+#include "tests/support/scene_fixture.h"
+
+namespace quarn {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr float kFallHeight = -1.1f;  // metres: below this the run is lost
+
+// Everything that moves, as the level starts it.
+struct StartState {
+    mat4 hero{1.0f};
+    physics::ExtendedVec3 capsule{0.0};
+    physics::Transform box;
+    physics::Transform crate;
+    mat4 spin{1.0f};
+};
+
+class RunTest : public test::SceneTest {
+protected:
+    void SetUp() override {
+        test::SceneTest::SetUp();
+        start.hero = level->player->modelMatrix;
+        start.capsule = level->player->controller->getPosition();
+        start.box = level->cube->actor->getGlobalPose();
+        start.crate = crateActor()->getGlobalPose();
+        start.spin = level->spinningRock->modelMatrix;
+        resetGamepadWatch();
+    }
+    void TearDown() override {
+        resetGamepadWatch();
+        if (!dataHome.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dataHome, ignored);
+        }
+        test::SceneTest::TearDown();
+    }
+
+    physics::RigidDynamic* crateActor() const {
+        return static_cast<scene::Geometry*>(level->objects[scene::kFinishIndex].get())->dynamicActor;
+    }
+    vec3 heroAt() const { return level->player->getPosition(); }
+    void pressKey(int key) { keyCallback(window, key, 0, GLFW_PRESS, 0); }
+
+    // Puts the hero's capsule inside the finish box over the crate; the next step wins.
+    void winNow() {
+        const vec3 c = crateActor()->getGlobalPose().p;
+        level->player->controller->setPosition(physics::ExtendedVec3(c.x, c.y + 2.0f, c.z));
+        step(kDt);
+        ASSERT_TRUE(level->gameWon);
+    }
+
+    // Turns off the track and walks until the lake below takes the hero.
+    void fallIntoTheLake() {
+        keys.press(GLFW_KEY_LEFT);
+        stepFor(1.0f, kDt);
+        keys.release(GLFW_KEY_LEFT);
+        keys.press(GLFW_KEY_UP);
+        for (int i = 0; i < 400 && !level->gameOver; ++i) {
+            step(kDt);
+        }
+        keys.releaseAll();
+        ASSERT_TRUE(level->gameOver);
+        ASSERT_LT(heroAt().y, kFallHeight);
+    }
+
+    // A temporary record file for this test, as start-up would point the scene at it.
+    std::string useTemporaryRecord() {
+        char pattern[] = "/tmp/quarn_run_XXXXXX";
+        dataHome = mkdtemp(pattern);
+        const std::string file = dataHome + "/quarn/best_time";
+        testing::internal::CaptureStderr();  // "no record yet"
+        level->bestTime = scene::BestTime(file);
+        testing::internal::GetCapturedStderr();
+        return file;
+    }
+
+    void expectAtStart(const std::string& when) {
+        const scene::Plome* hero = level->player;
+        EXPECT_EQ(hero->modelMatrix, start.hero) << when;
+        EXPECT_EQ(hero->controller->getPosition(), start.capsule) << when;
+        EXPECT_EQ(hero->direction, vec3(0.0f, 0.0f, -1.0f)) << when;
+        EXPECT_EQ(hero->motion.jumpTime, 0.0f) << when;
+        EXPECT_EQ(hero->motion.fallTime, 0.0f) << when;
+        EXPECT_EQ(hero->motion.armSwing, 0.0f) << when;
+        for (const auto& body : {std::make_pair(level->cube->actor, start.box),
+                                 std::make_pair(crateActor(), start.crate)}) {
+            const physics::Transform pose = body.first->getGlobalPose();
+            EXPECT_NEAR(glm::length(pose.p - body.second.p), 0.0f, 1e-5f) << when;
+            EXPECT_NEAR(std::abs(pose.q.x * body.second.q.x + pose.q.y * body.second.q.y +
+                                 pose.q.z * body.second.q.z + pose.q.w * body.second.q.w),
+                        1.0f, 1e-5f)
+                << when;
+            EXPECT_EQ(body.first->getLinearVelocity(), physics::Vec3(0.0f)) << when;
+            EXPECT_EQ(body.first->getAngularVelocity(), physics::Vec3(0.0f)) << when;
+        }
+        // The drawn boxes are where their bodies are, at once.
+        EXPECT_NEAR(glm::length(vec3(level->cube->modelMatrix[3]) - start.box.p), 0.0f, 1e-5f) << when;
+        EXPECT_NEAR(glm::length(level->objects[scene::kFinishIndex]->getPosition() - start.crate.p), 0.0f, 1e-5f)
+            << when;
+        EXPECT_EQ(level->spinningRock->modelMatrix, start.spin) << when;
+        EXPECT_FALSE(level->gameWon) << when;
+        EXPECT_FALSE(level->gameOver) << when;
+        EXPECT_FALSE(level->paused) << when;
+        EXPECT_FALSE(level->newBest) << when;
+        EXPECT_EQ(level->runTime, 0.0f) << when;
+        // The camera sits behind the hero and looks three metres ahead of him.
+        const vec3 eye = vec3(start.hero * vec4(0.0f, 7.0f, 5.0f, 1.0f));
+        EXPECT_NEAR(glm::length(level->camera->eye - eye), 0.0f, 1e-4f) << when;
+        const vec3 ahead = glm::normalize(vec3(start.hero[3]) + 3.0f * hero->direction - eye);
+        EXPECT_NEAR(glm::dot(level->camera->direction, ahead), 1.0f, 1e-5f) << when;
+    }
+
+    // The run goes again as from the start: the box drops from its height, the hero walks.
+    void expectARunFromTheStart(const std::string& when) {
+        const float timeBefore = level->runTime;
+        keys.press(GLFW_KEY_UP);
+        stepFor(0.5f, kDt);
+        keys.releaseAll();
+        EXPECT_NEAR(level->runTime, timeBefore + 0.5f, 1e-4f) << when;
+        EXPECT_NEAR(glm::dot(heroAt() - vec3(start.hero[3]), vec3(0.0f, 0.0f, -1.0f)), 5.0f, 0.3f) << when;
+        const float dropped = start.box.p.y - level->cube->actor->getGlobalPose().p.y;
+        EXPECT_GT(dropped, 0.5f) << when;
+        EXPECT_LT(dropped, 2.0f) << when;
+        EXPECT_FALSE(level->gameOver) << when;
+    }
+
+    StartState start;
+    std::string dataHome;
+};
+
+TEST_F(RunTest, ANewRunAfterAWinStartsOverFromTheStart) {
+    keys.press(GLFW_KEY_UP);
+    stepFor(1.0f, kDt);
+    keys.releaseAll();
+    winNow();
+    // ENTER, as a player presses it.
+    pressKey(GLFW_KEY_ENTER);
+    expectAtStart("after a win and ENTER");
+    expectARunFromTheStart("after a win");
+}
+
+TEST_F(RunTest, ANewRunAfterFallingIntoTheLakeStartsOverFromTheStart) {
+    fallIntoTheLake();
+    // The gamepad's Start: plugged in (one poll), then pressed.
+    keys.pad.connected = true;
+    keys.pad.name = "Scripted Pad";
+    pollGamepad();
+    keys.pad.buttons[GLFW_GAMEPAD_BUTTON_START] = true;
+    pollGamepad();
+    expectAtStart("after the lake and Start");
+    // Held, Start does not start another run.
+    step(kDt);
+    const float timeRun = level->runTime;
+    pollGamepad();
+    EXPECT_EQ(level->runTime, timeRun);
+    keys.pad.buttons[GLFW_GAMEPAD_BUTTON_START] = false;
+    pollGamepad();
+    expectARunFromTheStart("after the lake");
+}
+
+TEST_F(RunTest, ANewRunMidRunStartsOverFromTheStart) {
+    // Walk, turn and jump while the box is still falling and the crate settles.
+    keys.press(GLFW_KEY_UP);
+    stepFor(0.4f, kDt);
+    keys.press(GLFW_KEY_LEFT);
+    keys.press(GLFW_KEY_SPACE);
+    stepFor(0.3f, kDt);
+    ASSERT_NE(level->cube->actor->getLinearVelocity(), physics::Vec3(0.0f));
+    ASSERT_GT(level->runTime, 0.5f);
+    keys.releaseAll();
+    level->startNewRun();
+    expectAtStart("mid-run");
+    expectARunFromTheStart("mid-run");
+}
+
+TEST_F(RunTest, TheTimerRunsUntilAResultAndStopsThere) {
+    struct ResultCase {
+        const char* name;
+        std::function<void()> reach;
+    };
+    const ResultCase results[] = {
+        {"a win", [this] { winNow(); }},
+        {"a fall into the lake", [this] { fallIntoTheLake(); }},
+    };
+    for (const ResultCase& result : results) {
+        level->startNewRun();
+        // Before a result it counts every step's time, however long the run.
+        for (int i = 1; i <= 90; ++i) {
+            step(kDt);
+            ASSERT_NEAR(level->runTime, i * kDt, 1e-4f) << result.name;
+        }
+        result.reach();
+        const float stopped = level->runTime;
+        EXPECT_GT(stopped, 1.5f) << result.name;
+        stepFor(2.0f, kDt);
+        EXPECT_EQ(level->runTime, stopped) << result.name;
+    }
+    // R after a win clears it; the clock goes on from where it stopped while the run does.
+    level->startNewRun();
+    winNow();
+    const float stopped = level->runTime;
+    keys.press(GLFW_KEY_R);
+    step(kDt);
+    keys.release(GLFW_KEY_R);
+    EXPECT_NEAR(level->runTime, stopped + kDt, 1e-5f);
+}
+
+TEST_F(RunTest, PauseFreezesTheWorldTheTimerAndTheHeroUntilPressedAgain) {
+    keys.press(GLFW_KEY_UP);
+    stepFor(0.3f, kDt);  // the box is falling, the hero walking
+    ASSERT_NE(level->cube->actor->getLinearVelocity(), physics::Vec3(0.0f));
+
+    pressKey(GLFW_KEY_P);
+    ASSERT_TRUE(level->paused);
+    const mat4 hero = level->player->modelMatrix;
+    const mat4 leftHand = level->player->leftHand.modelMatrix;
+    const physics::Transform box = level->cube->actor->getGlobalPose();
+    const mat4 boxDrawn = level->cube->modelMatrix;
+    const physics::Transform crate = crateActor()->getGlobalPose();
+    const mat4 spin = level->spinningRock->modelMatrix;
+    const vec3 eye = level->camera->eye;
+    const float timer = level->runTime;
+    const float video = level->videoTimer;
+    const uint32_t frame = level->crashFrameIndex;
+    // Three seconds with UP and SPACE held: nothing moves.
+    keys.press(GLFW_KEY_SPACE);
+    stepFor(3.0f, kDt);
+    keys.release(GLFW_KEY_SPACE);
+    EXPECT_EQ(level->player->modelMatrix, hero);
+    EXPECT_EQ(level->player->leftHand.modelMatrix, leftHand);
+    EXPECT_EQ(level->cube->actor->getGlobalPose().p, box.p);
+    EXPECT_EQ(level->cube->modelMatrix, boxDrawn);
+    EXPECT_EQ(crateActor()->getGlobalPose().p, crate.p);
+    EXPECT_EQ(level->spinningRock->modelMatrix, spin);
+    EXPECT_EQ(level->camera->eye, eye);
+    EXPECT_EQ(level->runTime, timer);
+    EXPECT_EQ(level->videoTimer, video);
+    EXPECT_EQ(level->crashFrameIndex, frame);
+
+    // P again: the box falls on and the hero walks on.
+    pressKey(GLFW_KEY_P);
+    EXPECT_FALSE(level->paused);
+    stepFor(0.5f, kDt);
+    EXPECT_LT(level->cube->actor->getGlobalPose().p.y, box.p.y - 0.3f);
+    EXPECT_NEAR(glm::dot(heroAt() - vec3(hero[3]), level->player->direction), 5.0f, 0.3f);
+    EXPECT_NEAR(level->runTime, timer + 0.5f, 1e-4f);
+}
+
+TEST_F(RunTest, AHalfTiltedStickWalksAtFullSpeedAndARestingOneNotAtAll) {
+    keys.pad.connected = true;
+    keys.pad.name = "Scripted Pad";
+    const vec3 from = heroAt();
+    keys.pad.axes[GLFW_GAMEPAD_AXIS_LEFT_Y] = -0.2f;  // inside the dead zone
+    stepFor(0.5f, kDt);
+    EXPECT_NEAR(glm::length(heroAt() - from), 0.0f, 0.05f);
+    keys.pad.axes[GLFW_GAMEPAD_AXIS_LEFT_Y] = -0.5f;
+    stepFor(1.0f, kDt);
+    EXPECT_NEAR(glm::dot(heroAt() - from, vec3(0.0f, 0.0f, -1.0f)), 10.0f, 0.5f);
+}
+
+TEST_F(RunTest, AWinSetsTheBestTimeOnlyWhenItIsFaster) {
+    const std::string file = useTemporaryRecord();
+    stepFor(1.0f, kDt);
+    winNow();
+    EXPECT_TRUE(level->newBest);
+    const float first = level->runTime;
+    EXPECT_NEAR(level->bestTime.best(), first, 1e-6f);
+    std::ifstream in(file);
+    float saved = 0.0f;
+    in >> saved;
+    EXPECT_NEAR(saved, first, 0.001f);
+
+    // A slower run is no new best and leaves the record alone.
+    level->startNewRun();
+    stepFor(2.0f, kDt);
+    winNow();
+    EXPECT_FALSE(level->newBest);
+    EXPECT_NEAR(level->bestTime.best(), first, 1e-6f);
+
+    // A faster one is, and the next launch reads it.
+    level->startNewRun();
+    winNow();
+    EXPECT_TRUE(level->newBest);
+    testing::internal::CaptureStderr();
+    const scene::BestTime relaunched(file);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NEAR(relaunched.best(), kDt, 0.001f);
+}
+
+}  // namespace
+}  // namespace quarn
