@@ -47,7 +47,7 @@ open_fds() { ls "/proc/$game/fd" | wc -l; }
 hold() {
     xdotool keydown --window "$window" "$1" 2>/dev/null || true
     sleep "$2"
-    xdotool keyup --window "$window" "$1" 2>/dev/null || true
+    xdotool keyup "$1" 2>/dev/null || true  # on the server, even if the window has gone
 }
 
 echo "open file descriptors at start: $(open_fds)"

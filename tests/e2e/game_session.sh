@@ -44,11 +44,14 @@ wait_for_line() {
 hold_key() {
     xdotool keydown --window "$GAME_WID" "$1"
     sleep "$2"
-    xdotool keyup --window "$GAME_WID" "$1"
+    xdotool keyup "$1"  # on the server: never left standing, even if the window has gone
 }
 
+# ImageMagick's import falls back to waiting for a click when the window has gone; the
+# timeout turns that into a failure that shows the game's output.
 screenshot() {
-    import -window "$GAME_WID" "$1" || fail "screenshot failed"
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game is gone"
+    timeout 60 import -window "$GAME_WID" "$1" || fail "screenshot failed"
 }
 
 # stop_game: ESC, then the exit status must be 0. A frame can take seconds on a
@@ -59,7 +62,10 @@ stop_game() {
     for _ in $(seq 1 30); do
         xdotool keydown --window "$GAME_WID" Escape 2>/dev/null
         sleep 1
-        xdotool keyup --window "$GAME_WID" Escape 2>/dev/null
+        # Released on the server, not sent to the window: the game may have closed it in
+        # the meantime, and a press left standing would repeat into the next game started
+        # on this display and quit it at once.
+        xdotool keyup Escape 2>/dev/null
         kill -0 "$GAME_PID" 2>/dev/null || break
         sleep 1
         kill -0 "$GAME_PID" 2>/dev/null || break

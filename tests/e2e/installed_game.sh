@@ -39,7 +39,8 @@ run_installed_game() {
     # a software rasterizer needs a few seconds for the first frames.
     local shot="$elsewhere/frame.png" mean=0 spread=0
     for _ in $(seq 1 60); do
-        import -window "$GAME_WID" "$shot" 2>/dev/null || true
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the installed game is gone"
+        timeout 60 import -window "$GAME_WID" "$shot" 2>/dev/null || true
         if [ -s "$shot" ]; then
             mean=$(region_value "$shot" 800x600+0+0 mean)
             spread=$(region_value "$shot" 800x600+0+0 standard_deviation)

@@ -34,6 +34,8 @@ constexpr float kMaxWalkAngle = 0.35f;  // radians, 20°
 // From this horizontal distance to the crate's centre the hero jumps: far enough to be up
 // before it reaches the crate's side (1.8 m away), near enough to come down on top.
 constexpr float kJumpFrom = 3.5f;
+// Seconds: the game's fixed step, whatever the frame time.
+constexpr float kGameStep = 1.0f / 60.0f;
 
 float signedAngle(const vec3& from, const vec3& to) {
     // Positive: to lies counterclockwise about +y, the way LEFT turns.
@@ -191,6 +193,12 @@ void Autopilot::steer(const vec3& hero, const vec3& facing, const vec3& crate, f
     const float ahead = glm::dot(toCrate, facing);
     const bool high = feet > crateTop - kStepOffset + 0.3f;
     steerTowards(hero, facing, crate, deltaTime, high && ahead > 0.5f * step, 1.0f);
+    // Nearer than a frame's walk (2 m at 5 frames a second) but short of the centre: a tap
+    // walks one game step, so a slow frame does not stop the hero over the crate's edge.
+    const float stepWalk = kWalkSpeed * kGameStep;
+    if (high && ahead <= 0.5f * step && ahead > 0.5f * stepWalk) {
+        keys.tap(GLFW_KEY_UP);
+    }
     // Back on the snow short of the crate: line up and try again.
     const bool landed = jumpHeld > 2.0f * kJumpTime && feet < crateTop - 0.5f;
     if (landed) {
