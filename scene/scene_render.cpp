@@ -188,7 +188,14 @@ void Scene::renderLightSources(Shader* shader) {
     if (skyTime != -1) {
         glUniform1f(skyTime, static_cast<float>(glfwGetTime()));
     }
+    const GLint paintSky = location(shader, "paintSky");
+    if (paintSky != -1) {
+        glUniform1i(paintSky, 1);
+    }
     lights[0]->draw(shader);
+    if (paintSky != -1) {
+        glUniform1i(paintSky, 0);
+    }
     for (const std::unique_ptr<SceneObject>& arrow : arrows) {
         arrow->draw(shader);
     }

@@ -1,14 +1,16 @@
 #version 430 core
-// Light sources and the guiding arrows, unlit, in the camera's view. The sun's marker (the
-// one thing this program draws four units wide) is not drawn as a box: its first triangle
-// becomes a screen-filling triangle just in front of the far plane, so the sky is painted
-// wherever the scene left the background, and its other triangles collapse to nothing.
+// Light sources and the guiding arrows, unlit, in the camera's view. The sun's marker is not
+// drawn as a box (the pass sets "paintSky" for it): its first triangle becomes a
+// screen-filling triangle just in front of the far plane, so the sky is painted wherever the
+// scene left the background, and its other triangles collapse to nothing.
 
 layout(location = 0) in vec3 position;
 
 uniform mat4 model;
 uniform mat4 view;
 uniform mat4 projection;
+// 1 while the sun's marker is drawn: paint the sky with it.
+uniform int paintSky;
 
 // Direction of the pixel's ray in the world, not normalised; sky only.
 out vec3 skyRay;
@@ -17,7 +19,7 @@ flat out int sky;
 
 void main() {
     skyRay = vec3(0.0);
-    if (model[0][0] > 2.0) {
+    if (paintSky == 1) {
         sky = 1;
         if (gl_VertexID > 2) {
             gl_Position = vec4(0.0, 0.0, 0.0, 1.0);
