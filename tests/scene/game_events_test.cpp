@@ -15,6 +15,7 @@
 #include "app/render_settings.h"
 #include "app/shell.h"
 #include "scene/plome.h"
+#include "tests/support/autopilot.h"
 #include "tests/support/scene_fixture.h"
 #include "tools/level_layout.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 using scene::GameEvent;
 using scene::GameEventType;
+using test::spotFacingARock;
 
 constexpr float kHeroCentre = 1.35f;  // capsule centre above the snow it stands on
 
@@ -98,18 +100,6 @@ protected:
         return p.y - levelgen::queryTrack(levelgen::levelLayout(), p.x, p.z).surfaceY;
     }
 };
-
-// The first rock with a spot 3.5 m behind it (+z, the way the hero faces at the start) well
-// inside the track.
-vec3 spotFacingARock(const levelgen::LevelLayout& layout) {
-    for (const vec3& rock : layout.rocks) {
-        const levelgen::TrackQuery q = levelgen::queryTrack(layout, rock.x, rock.z + 3.5f);
-        if (q.distance < 1.5f) {
-            return vec3(rock.x, q.surfaceY + kHeroCentre, rock.z + 3.5f);
-        }
-    }
-    return vec3(0.0f);
-}
 
 TEST_P(GameEventsTest, RecordsWhatAPlayerShouldHear) {
     const EventCase& c = std::get<0>(GetParam());

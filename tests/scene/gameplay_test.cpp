@@ -24,6 +24,8 @@
 namespace quarn {
 namespace {
 
+using test::spotFacingARock;
+
 constexpr float kHeroCentre = 1.35f;  // capsule centre above the surface it stands on
 constexpr float kFallHeight = -1.1f;  // metres: below this the run is lost
 constexpr uint32_t kJitterSeed = 20261215;
@@ -184,18 +186,6 @@ TEST_F(GameplayTest, ATapInAFrameWithoutAStepWaitsForTheNext) {
     EXPECT_NEAR(glm::length(heroAt() - start), 10.0f / 60.0f, 0.01f);
     EXPECT_EQ(level->advance(1.0 / 60.0), 1);
     EXPECT_NEAR(glm::length(heroAt() - start), 10.0f / 60.0f, 0.01f);
-}
-
-// The first rock with a spot 3.5 m behind it (+z, the way the hero faces at start) that lies
-// well inside the track.
-vec3 spotFacingARock(const levelgen::LevelLayout& layout) {
-    for (const vec3& rock : layout.rocks) {
-        const levelgen::TrackQuery q = levelgen::queryTrack(layout, rock.x, rock.z + 3.5f);
-        if (q.distance < 1.5f) {
-            return vec3(rock.x, q.surfaceY + kHeroCentre, rock.z + 3.5f);
-        }
-    }
-    return vec3(0.0f);
 }
 
 TEST_P(FrameRateTest, ARockEndsTheRunAndRGoesOnFromThere) {

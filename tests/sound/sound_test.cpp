@@ -20,6 +20,7 @@
 
 #include "scene/plome.h"
 #include "sound/sound_player.h"
+#include "tests/support/autopilot.h"
 #include "tests/support/scene_fixture.h"
 #include "tools/level_layout.h"
 
@@ -141,14 +142,9 @@ TEST_F(SoundRunTest, AScriptedRunSoundsWhereAndWhenThingsHappen) {
     hold({GLFW_KEY_SPACE}, 0.5f);
     hold({}, 1.5f);
     // In front of a rock, 3.5 m behind it on the track; walking on ends the run there.
-    const levelgen::LevelLayout& layout = levelgen::levelLayout();
-    for (const vec3& rock : layout.rocks) {
-        const levelgen::TrackQuery q = levelgen::queryTrack(layout, rock.x, rock.z + 3.5f);
-        if (q.distance < 1.5f) {
-            level->player->controller->setPosition(physics::ExtendedVec3(rock.x, q.surfaceY + 1.35f, rock.z + 3.5f));
-            break;
-        }
-    }
+    const vec3 spot = test::spotFacingARock(levelgen::levelLayout());
+    ASSERT_NE(spot, vec3(0.0f));
+    level->player->controller->setPosition(physics::ExtendedVec3(spot.x, spot.y, spot.z));
     hold({}, 0.5f);
     const size_t rockFrom = frames.size();
     hold({GLFW_KEY_UP}, 1.5f);

@@ -206,4 +206,14 @@ void Autopilot::steer(const vec3& hero, const vec3& facing, const vec3& crate, f
     }
 }
 
+vec3 spotFacingARock(const levelgen::LevelLayout& layout) {
+    for (const vec3& rock : layout.rocks) {
+        const levelgen::TrackQuery q = levelgen::queryTrack(layout, rock.x, rock.z + 3.5f);
+        if (q.distance < 1.5f) {
+            return vec3(rock.x, q.surfaceY + kHeroCentre, rock.z + 3.5f);
+        }
+    }
+    return vec3(0.0f);
+}
+
 }  // namespace quarn::test

@@ -50,4 +50,9 @@ private:
     float jumpHeld = 0.0f;  // seconds SPACE has been held in this jump
 };
 
+// Where a test puts the hero to walk into a rock: the capsule centre 3.5 m behind (+z of)
+// the first rock whose spot lies well inside the track, facing it at the start's facing.
+// The origin when no rock has such a spot.
+vec3 spotFacingARock(const levelgen::LevelLayout& layout);
+
 }  // namespace quarn::test
