@@ -19,6 +19,8 @@ namespace {
 
 // Ten blur passes, five in each direction: wide enough for a soft glow.
 constexpr int kBlurPasses = 10;
+// Seconds a minimised window's loop waits for input before it runs the game again.
+constexpr double kMinimisedWait = 1.0 / 60.0;
 
 GLuint quadVAO = 0;
 GLuint quadVBO = 0;
@@ -177,9 +179,12 @@ void runFrameLoop() {
             playFrameSound();
         }
 
-        // A minimised window has no pixels: the game goes on, nothing is drawn.
+        // A minimised window has no pixels: the game goes on, nothing is drawn. Instead of
+        // spinning, the loop waits for input for about one game step (1/60 s), which keeps
+        // the steps coming and the processor free.
         if (screenWidth <= 0 || screenHeight <= 0) {
             present();
+            glfwWaitEventsTimeout(kMinimisedWait);
             continue;
         }
 
