@@ -41,10 +41,13 @@ public:
 
     void beginPass(quarn::FramePass pass) override {
         const size_t i = static_cast<size_t>(pass);
-        if (queries[i] == 0) {
-            glGenQueries(1, &queries[i]);
+        if (pending.size() == queryPool.size()) {
+            GLuint query = 0;
+            glGenQueries(1, &query);
+            queryPool.push_back(query);
         }
-        glBeginQuery(GL_TIME_ELAPSED, queries[i]);
+        pending.push_back({i, queryPool[pending.size()]});
+        glBeginQuery(GL_TIME_ELAPSED, pending.back().query);
         cpuStart[i] = Clock::now();
     }
 
@@ -52,13 +55,18 @@ public:
         const size_t i = static_cast<size_t>(pass);
         glEndQuery(GL_TIME_ELAPSED);
         cpuThisFrame[i] += std::chrono::duration<double, std::milli>(Clock::now() - cpuStart[i]).count();
-        GLuint64 nanoseconds = 0;
-        glGetQueryObjectui64v(queries[i], GL_QUERY_RESULT, &nanoseconds);
-        gpuThisFrame[i] += static_cast<double>(nanoseconds) / 1.0e6;
         used[i] = true;
     }
 
     bool framePresented() override {
+        // The passes' timer results are read once the frame is out, as the naive chain
+        // reads its own: asking after each pass would make every pass wait for the last.
+        for (const PendingQuery& entry : pending) {
+            GLuint64 nanoseconds = 0;
+            glGetQueryObjectui64v(entry.query, GL_QUERY_RESULT, &nanoseconds);
+            gpuThisFrame[entry.pass] += static_cast<double>(nanoseconds) / 1.0e6;
+        }
+        pending.clear();
         const Clock::time_point now = Clock::now();
         if (frame == 0) {
             startupMs = std::chrono::duration<double, std::milli>(now - processStart).count();
@@ -95,9 +103,17 @@ public:
     }
 
 private:
+    struct PendingQuery {
+        size_t pass = 0;
+        GLuint query = 0;
+    };
+
     int framesToRun = 0;
     int frame = 0;
-    std::array<GLuint, kPassCount> queries{};
+    // One query per pass drawn this frame (the overlay may be drawn twice), reused frame
+    // after frame.
+    std::vector<GLuint> queryPool;
+    std::vector<PendingQuery> pending;
     std::array<Clock::time_point, kPassCount> cpuStart{};
     std::array<double, kPassCount> gpuThisFrame{};
     std::array<double, kPassCount> cpuThisFrame{};
