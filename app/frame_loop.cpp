@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include "app/audio.h"
+#include "app/bright_tiles.h"
 #include "app/frame_profiler.h"
 #include "app/gamepad.h"
 #include "app/hud.h"
@@ -62,7 +63,14 @@ void setInt(const Shader& shader, const char* name, int value) {
 }
 
 // Blurs the bright part of the scene into pingpongTextures[0], alternating directions.
+// Each pass draws only round the tiles the lit scene and the sky marked as bright; the
+// rest of both targets stays the black that a blur of black would give.
 void blurBrightParts() {
+    collectBrightTiles();
+    for (const GLuint framebuffer : pingpongFramebuffers) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glUseProgram(blurShader->program);
     bool horizontal = true;
     bool first = true;
@@ -71,7 +79,7 @@ void blurBrightParts() {
         setInt(*blurShader, "horizontal", horizontal ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, first ? sceneColorTextures[1] : pingpongTextures[horizontal ? 0 : 1]);
-        renderQuad();
+        drawBrightTiles();
         horizontal = !horizontal;
         first = false;
     }
@@ -217,6 +225,7 @@ void runFrameLoop() {
             setInt(*mainShader, "varianceShadowMappingEnabled", 0);
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
+            clearBrightTiles();
             app::scene->render(mainShader.get());
             glBindTexture(GL_TEXTURE_2D, 0);
         }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/bright_tiles.h"
 #include "app/render_settings.h"
 #include "app/shell.h"
 
@@ -81,6 +82,9 @@ void createRenderTargets() {
     setSampler(*mainShader, "normalMap", 2);
 
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+
+    // Where the HDR target holds something bright: the bloom blur's work list.
+    createBrightTiles(width, height);
 
     // Shadow map: depth only. Lookups outside it read the border, the far plane, so
     // nothing beyond the light's box is in shadow.

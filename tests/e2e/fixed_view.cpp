@@ -4,7 +4,16 @@
 // banner up.
 //
 // Usage, from the asset folder on an X display:
-//   fixed_view <start|lake|rocks|crate|sun> [--lost] [width height]
+//   fixed_view <start|lake|rocks|crate|sun> [--lost] [--capture FILE --overlay SETTING] [width height]
+//
+// --capture makes one repeatable frame and writes it to FILE (binary PPM), then quits: the
+// clock is pinned to 0.1 s a frame (sky, water and game steps alike), the help lines stand
+// in for the frame-rate line (which would differ from run to run), and frame 30 is taken.
+// SETTING picks where the overlay goes: "bloom" (HDR and bloom on, the default), "hdr"
+// (HDR on, bloom off), "plain" (HDR off) or "wireframe". Two builds' captures can then be
+// compared pixel by pixel.
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
 #include <glm/glm.hpp>
 
 #include <algorithm>
@@ -14,6 +23,7 @@
 #include <vector>
 
 #include "app/frame_profiler.h"
+#include "app/render_settings.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "scene/scene.h"
@@ -75,16 +85,83 @@ bool viewpointFor(const std::string& name, Viewpoint* view) {
     return true;
 }
 
+// Where the overlay goes, as the render settings decide it.
+struct OverlaySetting {
+    const char* name;
+    bool hdr;
+    bool bloom;
+    bool wireframe;
+};
+constexpr OverlaySetting kOverlaySettings[] = {
+    {"bloom", true, true, false},
+    {"hdr", true, false, false},
+    {"plain", false, true, false},
+    {"wireframe", false, true, true},
+};
+
+struct Capture {
+    std::string file;  // empty: no capture, the game runs on
+    OverlaySetting setting = kOverlaySettings[0];
+};
+
+// Game seconds per captured run's frame: six whole game steps.
+constexpr double kCaptureFrameTime = 0.1;
+// The clock stands half a game step past each frame's time, so that the microseconds the
+// loop takes to read it never change how many steps a frame runs.
+constexpr double kCaptureClockOffset = 1.0 / 120.0;
+constexpr int kCaptureFrame = 30;
+
+// Writes the back buffer (the finished frame, before it is shown) as a binary PPM.
+bool writeBackBuffer(const std::string& file) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glfwGetFramebufferSize(quarn::window, &viewport[2], &viewport[3]);
+    const int width = viewport[2];
+    const int height = viewport[3];
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr) {
+        return false;
+    }
+    std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+    // GL's rows run bottom-up, the image's top-down.
+    for (int row = height - 1; row >= 0; --row) {
+        std::fwrite(pixels.data() + static_cast<size_t>(row) * width * 3, 1, static_cast<size_t>(width) * 3, out);
+    }
+    return std::fclose(out) == 0;
+}
+
 // Pins the camera (and the banner) after every presented frame, so each frame is drawn
-// from the viewpoint whatever the update did.
+// from the viewpoint whatever the update did; when capturing, also the clock.
 class ViewPinner : public quarn::FrameProfiler {
 public:
-    ViewPinner(const Viewpoint& view, bool lost) : view(view), lost(lost) {}
+    ViewPinner(const Viewpoint& view, bool lost, Capture capture) : view(view), lost(lost), capture(capture) {}
 
-    void beginPass(quarn::FramePass) override {}
+    void beginPass(quarn::FramePass pass) override {
+        if (capture.file.empty()) {
+            return;
+        }
+        if (frame == 0 && pass == quarn::FramePass::Update) {
+            quarn::renderSettings.showHelp = true;
+            quarn::renderSettings.showFrameTime = false;
+            quarn::renderSettings.hdr = capture.setting.hdr;
+            quarn::renderSettings.bloom = capture.setting.bloom;
+            quarn::renderSettings.wireframe = capture.setting.wireframe;
+        }
+        if (frame == kCaptureFrame && pass == quarn::FramePass::Present && !writeBackBuffer(capture.file)) {
+            std::fprintf(stderr, "fixed_view: could not write %s\n", capture.file.c_str());
+        }
+    }
     void endPass(quarn::FramePass) override {}
 
     bool framePresented() override {
+        if (!capture.file.empty()) {
+            ++frame;
+            glfwSetTime(kCaptureFrameTime * frame + kCaptureClockOffset);
+        }
         quarn::scene::Scene* scene = quarn::app::scene.get();
         if (scene == nullptr) {
             return true;
@@ -97,12 +174,14 @@ public:
             scene->camera->eye = view.eye;
             scene->camera->direction = glm::normalize(view.target - view.eye);
         }
-        return true;
+        return capture.file.empty() || frame <= kCaptureFrame;
     }
 
 private:
     Viewpoint view;
     bool lost = false;
+    Capture capture;
+    int frame = 0;
 };
 
 }  // namespace
@@ -110,19 +189,32 @@ private:
 int main(int argc, char** argv) {
     Viewpoint view;
     if (argc < 2 || !viewpointFor(argv[1], &view)) {
-        std::fprintf(stderr, "usage: fixed_view <start|lake|rocks|crate|sun> [--lost] [width height]\n");
+        std::fprintf(stderr, "usage: fixed_view <start|lake|rocks|crate|sun> [--lost] "
+                             "[--capture FILE --overlay bloom|hdr|plain|wireframe] [width height]\n");
         return 1;
     }
     bool lost = false;
+    Capture capture;
     std::vector<const char*> gameArguments = {argv[0]};
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--lost") == 0) {
             lost = true;
+        } else if (std::strcmp(argv[i], "--capture") == 0 && i + 1 < argc) {
+            capture.file = argv[++i];
+        } else if (std::strcmp(argv[i], "--overlay") == 0 && i + 1 < argc) {
+            const std::string name = argv[++i];
+            const auto found = std::find_if(std::begin(kOverlaySettings), std::end(kOverlaySettings),
+                                            [&](const OverlaySetting& s) { return name == s.name; });
+            if (found == std::end(kOverlaySettings)) {
+                std::fprintf(stderr, "fixed_view: no overlay setting %s\n", name.c_str());
+                return 1;
+            }
+            capture.setting = *found;
         } else {
             gameArguments.push_back(argv[i]);
         }
     }
-    ViewPinner pinner(view, lost);
+    ViewPinner pinner(view, lost, capture);
     quarn::setFrameProfiler(&pinner);
     return quarn::runGame(static_cast<int>(gameArguments.size()), gameArguments.data());
 }
