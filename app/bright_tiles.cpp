@@ -2,18 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
+
+#include "app/frame_loop.h"
+#include "gfx/shader.h"
 
 namespace quarn {
 
 namespace {
 
-// The buffer's binding point in every program that declares "BrightTiles".
-constexpr GLuint kBinding = 0;
-// Before the marks: columns, rows and two words of padding.
-constexpr GLintptr kHeaderBytes = 4 * sizeof(GLuint);
-
-GLuint buffer = 0;
+std::unique_ptr<Shader> markShader;
+GLuint markFramebuffer = 0;
+GLuint markTexture = 0;
 GLuint vertexArray = 0;
 GLuint vertexBuffer = 0;
 GLsizei targetWidth = 0;
@@ -22,20 +23,87 @@ GLsizei columns = 0;
 GLsizei rows = 0;
 GLsizei vertexCount = 0;
 
-std::vector<GLuint> marks;
-std::vector<GLuint> needed;  // marked or next to a mark, per tile
+std::vector<unsigned char> marks;
+std::vector<unsigned char> needed;  // marked or next to a mark, per tile
+std::vector<unsigned char> done;    // already inside a rectangle
 std::vector<float> vertices;
 
-// Adds a rectangle of tiles [column0, column1) x [row0, row1) as two triangles with the
+// Adds the rectangle of tiles [column0, column1) x [row0, row1) as two triangles with the
 // full-screen quad's layout: x, y, z in clip space, then u, v.
 void addRectangle(GLsizei column0, GLsizei column1, GLsizei row0, GLsizei row1) {
-    const float x0 = static_cast<float>(column0 * kBrightTileSize) / static_cast<float>(targetWidth);
-    const float x1 = std::min(1.0f, static_cast<float>(column1 * kBrightTileSize) / static_cast<float>(targetWidth));
-    const float y0 = static_cast<float>(row0 * kBrightTileSize) / static_cast<float>(targetHeight);
-    const float y1 = std::min(1.0f, static_cast<float>(row1 * kBrightTileSize) / static_cast<float>(targetHeight));
+    const auto across = [](GLsizei tile, GLsizei size) {
+        return std::min(1.0f, static_cast<float>(tile * kBrightTileSize) / static_cast<float>(size));
+    };
+    const float x0 = across(column0, targetWidth);
+    const float x1 = across(column1, targetWidth);
+    const float y0 = across(row0, targetHeight);
+    const float y1 = across(row1, targetHeight);
     const std::array<std::array<float, 2>, 6> corners = {{{x0, y0}, {x1, y0}, {x0, y1}, {x0, y1}, {x1, y0}, {x1, y1}}};
     for (const auto& corner : corners) {
         vertices.insert(vertices.end(), {corner[0] * 2.0f - 1.0f, corner[1] * 2.0f - 1.0f, 0.0f, corner[0], corner[1]});
+    }
+}
+
+size_t at(GLsizei column, GLsizei row) {
+    return static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column);
+}
+
+// A marked tile needs itself and its eight neighbours: a tile (8 pixels) is more than the
+// blur's reach (5 pixels).
+void growMarks() {
+    std::fill(needed.begin(), needed.end(), 0);
+    for (GLsizei row = 0; row < rows; ++row) {
+        for (GLsizei column = 0; column < columns; ++column) {
+            if (marks[at(column, row)] == 0) {
+                continue;
+            }
+            for (GLsizei r = std::max(0, row - 1); r <= std::min(rows - 1, row + 1); ++r) {
+                for (GLsizei c = std::max(0, column - 1); c <= std::min(columns - 1, column + 1); ++c) {
+                    needed[at(c, r)] = 1;
+                }
+            }
+        }
+    }
+}
+
+// Whether row holds exactly the run [column, end) of needed tiles not yet drawn, bounded on
+// both sides, so that a rectangle may go on down into it.
+bool sameRun(GLsizei row, GLsizei column, GLsizei end) {
+    for (GLsizei c = column; c < end; ++c) {
+        if (needed[at(c, row)] == 0 || done[at(c, row)] != 0) {
+            return false;
+        }
+    }
+    return (column == 0 || needed[at(column - 1, row)] == 0) && (end == columns || needed[at(end, row)] == 0);
+}
+
+// One rectangle per run of needed tiles along a row, carried down while the rows below
+// hold the same run: every needed pixel is drawn exactly once.
+void buildRectangles() {
+    std::fill(done.begin(), done.end(), 0);
+    vertices.clear();
+    for (GLsizei row = 0; row < rows; ++row) {
+        GLsizei column = 0;
+        while (column < columns) {
+            if (needed[at(column, row)] == 0 || done[at(column, row)] != 0) {
+                ++column;
+                continue;
+            }
+            GLsizei end = column;
+            while (end < columns && needed[at(end, row)] != 0 && done[at(end, row)] == 0) {
+                ++end;
+            }
+            GLsizei bottom = row + 1;
+            while (bottom < rows && sameRun(bottom, column, end)) {
+                ++bottom;
+            }
+            for (GLsizei r = row; r < bottom; ++r) {
+                std::fill(done.begin() + static_cast<std::ptrdiff_t>(at(column, r)),
+                          done.begin() + static_cast<std::ptrdiff_t>(at(end, r)), 1);
+            }
+            addRectangle(column, end, row, bottom);
+            column = end;
+        }
     }
 }
 
@@ -46,18 +114,27 @@ void createBrightTiles(GLsizei width, GLsizei height) {
     targetHeight = height;
     columns = (width + kBrightTileSize - 1) / kBrightTileSize;
     rows = (height + kBrightTileSize - 1) / kBrightTileSize;
-    marks.assign(static_cast<size_t>(columns) * rows, 0);
+    marks.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
     needed.assign(marks.size(), 0);
+    done.assign(marks.size(), 0);
 
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
-    glBufferData(GL_SHADER_STORAGE_BUFFER, kHeaderBytes + static_cast<GLsizeiptr>(marks.size() * sizeof(GLuint)),
-                 nullptr, GL_DYNAMIC_READ);
-    const std::array<GLuint, 4> header = {static_cast<GLuint>(columns), static_cast<GLuint>(rows), 0, 0};
-    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, sizeof(header), header.data());
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, kBinding, buffer);
-    clearBrightTiles();
+    markShader = std::make_unique<Shader>("Shader/bright_tiles_shader.vert", "Shader/bright_tiles_shader.frag");
+    glUseProgram(markShader->program);
+    glUniform1i(glGetUniformLocation(markShader->program, "image"), 0);
 
+    // One texel per tile: white where the tile is not black.
+    glGenTextures(1, &markTexture);
+    glBindTexture(GL_TEXTURE_2D, markTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, columns, rows, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &markFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, markFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, markTexture, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    // The rectangles, in the full-screen quad's vertex layout.
     glGenVertexArrays(1, &vertexArray);
     glGenBuffers(1, &vertexBuffer);
     glBindVertexArray(vertexArray);
@@ -67,76 +144,27 @@ void createBrightTiles(GLsizei width, GLsizei height) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
     glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void clearBrightTiles() {
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
-    glClearBufferSubData(GL_SHADER_STORAGE_BUFFER, GL_R32UI, kHeaderBytes,
-                         static_cast<GLsizeiptr>(marks.size() * sizeof(GLuint)), GL_RED_INTEGER, GL_UNSIGNED_INT,
-                         nullptr);
+void releaseBrightTiles() {
+    markShader.reset();
 }
 
-void collectBrightTiles() {
-    glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
-    glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, kHeaderBytes, static_cast<GLsizeiptr>(marks.size() * sizeof(GLuint)),
-                       marks.data());
+void collectBrightTiles(GLuint brightTexture) {
+    glBindFramebuffer(GL_FRAMEBUFFER, markFramebuffer);
+    glViewport(0, 0, columns, rows);
+    glUseProgram(markShader->program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, brightTexture);
+    renderQuad();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, columns, rows, GL_RED, GL_UNSIGNED_BYTE, marks.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, targetWidth, targetHeight);
 
-    // A marked tile needs itself and its eight neighbours: a tile (8 pixels) is more than
-    // the blur's reach (5 pixels).
-    std::fill(needed.begin(), needed.end(), 0);
-    for (GLsizei row = 0; row < rows; ++row) {
-        for (GLsizei column = 0; column < columns; ++column) {
-            if (marks[static_cast<size_t>(row) * columns + column] == 0) {
-                continue;
-            }
-            for (GLsizei r = std::max(0, row - 1); r <= std::min(rows - 1, row + 1); ++r) {
-                for (GLsizei c = std::max(0, column - 1); c <= std::min(columns - 1, column + 1); ++c) {
-                    needed[static_cast<size_t>(r) * columns + c] = 1;
-                }
-            }
-        }
-    }
-
-    // One rectangle per run of needed tiles along a row, carried down while the rows below
-    // hold the same run: each needed pixel is drawn exactly once.
-    vertices.clear();
-    std::vector<GLuint> done(needed.size(), 0);
-    for (GLsizei row = 0; row < rows; ++row) {
-        for (GLsizei column = 0; column < columns; ++column) {
-            const size_t at = static_cast<size_t>(row) * columns + column;
-            if (needed[at] == 0 || done[at] != 0) {
-                continue;
-            }
-            GLsizei end = column;
-            while (end < columns && needed[static_cast<size_t>(row) * columns + end] != 0) {
-                ++end;
-            }
-            const auto runAt = [&](GLsizei r) {
-                const size_t first = static_cast<size_t>(r) * columns;
-                for (GLsizei c = column; c < end; ++c) {
-                    if (needed[first + c] == 0 || done[first + c] != 0) {
-                        return false;
-                    }
-                }
-                // The run must end where the row's run ends, or the rest would be split.
-                const bool leftEdge = column == 0 || needed[first + column - 1] == 0;
-                const bool rightEdge = end == columns || needed[first + end] == 0;
-                return leftEdge && rightEdge;
-            };
-            GLsizei bottom = row + 1;
-            while (bottom < rows && runAt(bottom)) {
-                ++bottom;
-            }
-            for (GLsizei r = row; r < bottom; ++r) {
-                std::fill_n(done.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r) * columns + column),
-                            end - column, 1);
-            }
-            addRectangle(column, end, row, bottom);
-            column = end - 1;
-        }
-    }
-
+    growMarks();
+    buildRectangles();
     vertexCount = static_cast<GLsizei>(vertices.size() / 5);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),

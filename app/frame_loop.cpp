@@ -63,10 +63,10 @@ void setInt(const Shader& shader, const char* name, int value) {
 }
 
 // Blurs the bright part of the scene into pingpongTextures[0], alternating directions.
-// Each pass draws only round the tiles the lit scene and the sky marked as bright; the
-// rest of both targets stays the black that a blur of black would give.
+// Each pass draws only round the tiles of the bright output that are not black; the rest
+// of both targets stays the black that a blur of black would give.
 void blurBrightParts() {
-    collectBrightTiles();
+    collectBrightTiles(sceneColorTextures[1]);
     for (const GLuint framebuffer : pingpongFramebuffers) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -225,7 +225,6 @@ void runFrameLoop() {
             setInt(*mainShader, "varianceShadowMappingEnabled", 0);
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
-            clearBrightTiles();
             app::scene->render(mainShader.get());
             glBindTexture(GL_TEXTURE_2D, 0);
         }

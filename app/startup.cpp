@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/audio.h"
+#include "app/bright_tiles.h"
 #include "app/command_line.h"
 #include "app/frame_loop.h"
 #include "app/keys.h"
@@ -81,6 +82,7 @@ void shutDown() {
     printLine("Cleaning up memory...");
     stopAudio();
     app::scene.reset();
+    releaseBrightTiles();
     // The foundation goes last: every other engine object was made from it.
     if (physicsEngine.physics != nullptr) {
         physicsEngine.physics->release();

@@ -9,6 +9,7 @@ set(QUARN_SHADER_SOURCES
   gaussian_blur_shader.vert gaussian_blur_shader.frag
   alternative_blur_shader.vert alternative_blur_shader.frag
   post_processing_shader.vert post_processing_shader.frag
+  bright_tiles_shader.vert bright_tiles_shader.frag
 )
 set(shader_outputs "")
 foreach(name IN LISTS QUARN_SHADER_SOURCES)

@@ -6,9 +6,6 @@
 // lit scene: the post-processing pass tone-maps them, and the sun's disc is bright enough
 // to bloom.
 
-// The depth test runs before the shading, as it would without the tile marks.
-layout(early_fragment_tests) in;
-
 in vec3 skyRay;
 flat in int sky;
 
@@ -16,28 +13,6 @@ uniform float skyTime;  // seconds
 
 layout(location = 0) out vec4 fragColor;
 layout(location = 1) out vec4 brightColor;
-
-// The tiles of the HDR target that hold something bright enough to bloom: the bloom blur
-// draws only round those. Only bright fragments write here, and only to a tile not yet
-// marked: the two drawing threads writing one line of marks over and over would cost more
-// than all the reading.
-layout(std430, binding = 0) buffer BrightTiles {
-    uint columns;
-    uint rows;
-    uint pad[2];
-    uint marks[];  // row by row
-};
-const uint kBrightTileSize = 8u;  // pixels
-
-void markBrightTile() {
-    uvec2 tile = uvec2(gl_FragCoord.xy) / kBrightTileSize;
-    if (tile.x < columns && tile.y < rows) {
-        uint index = tile.y * columns + tile.x;
-        if (marks[index] == 0u) {
-            marks[index] = 1u;
-        }
-    }
-}
 
 const vec3 kGlow = vec3(2.4, 1.7, 0.7);
 
@@ -107,14 +82,10 @@ void main() {
     if (sky == 0) {
         fragColor = vec4(kGlow, 1.0);
         brightColor = vec4(kGlow, 1.0);
-        markBrightTile();
         return;
     }
     vec3 colour = skyColour(normalize(skyRay));
     fragColor = vec4(colour, 1.0);
     float luminance = dot(colour, vec3(0.2126, 0.7152, 0.0722));
     brightColor = vec4(colour * (max(luminance - kBloomThreshold, 0.0) / max(luminance, 1e-4)), 1.0);
-    if (luminance > kBloomThreshold) {
-        markBrightTile();
-    }
 }

@@ -20,10 +20,6 @@ struct Light {
     vec3 specularColor;
 };
 
-// The depth test runs before the shading, as it would without the tile marks: a hidden
-// fragment costs nothing and marks nothing.
-layout(early_fragment_tests) in;
-
 in vec3 worldPosition;
 in vec3 worldNormal;
 in vec3 worldTangent;
@@ -46,28 +42,6 @@ uniform int varianceShadowMappingEnabled;
 
 layout(location = 0) out vec4 fragColor;
 layout(location = 1) out vec4 brightColor;
-
-// The tiles of the HDR target that hold something bright enough to bloom: the bloom blur
-// draws only round those. Only bright fragments write here, and only to a tile not yet
-// marked: the two drawing threads writing one line of marks over and over would cost more
-// than all the reading.
-layout(std430, binding = 0) buffer BrightTiles {
-    uint columns;
-    uint rows;
-    uint pad[2];
-    uint marks[];  // row by row
-};
-const uint kBrightTileSize = 8u;  // pixels
-
-void markBrightTile() {
-    uvec2 tile = uvec2(gl_FragCoord.xy) / kBrightTileSize;
-    if (tile.x < columns && tile.y < rows) {
-        uint index = tile.y * columns + tile.x;
-        if (marks[index] == 0u) {
-            marks[index] = 1u;
-        }
-    }
-}
 
 // Colours of the ambient hemisphere: cool sky light from above, snow bounce from below.
 const vec3 kSkyAmbient = vec3(0.55, 0.65, 0.85);
@@ -235,7 +209,4 @@ void main() {
     // markers strongly, instead of the whole field turning to haze.
     float luminance = dot(colour, vec3(0.2126, 0.7152, 0.0722));
     brightColor = vec4(colour * (max(luminance - kBloomThreshold, 0.0) / max(luminance, 1e-4)), alpha);
-    if (luminance > kBloomThreshold) {
-        markBrightTile();
-    }
 }

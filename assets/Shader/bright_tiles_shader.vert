@@ -1,0 +1,8 @@
+#version 430 core
+// Full-screen quad over the bright-tile grid.
+
+layout(location = 0) in vec3 position;
+
+void main() {
+    gl_Position = vec4(position, 1.0);
+}
