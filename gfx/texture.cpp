@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/render_settings.h"
+#include "gfx/mipmaps.h"
 
 namespace quarn {
 
@@ -54,7 +55,20 @@ void initDevil() {
     ilGetError();
 }
 
-// Loads path into the bound texture (level 0). False when the image cannot be read.
+// Uploads the image and all its smaller levels, down to 1 x 1, into the bound texture.
+void uploadLevels(ImageLevel level, GLenum format, int channels) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (GLint index = 0;; ++index) {
+        glTexImage2D(GL_TEXTURE_2D, index, static_cast<GLint>(format), level.width, level.height, 0, format,
+                     GL_UNSIGNED_BYTE, level.pixels.data());
+        if (level.width == 1 && level.height == 1) {
+            return;
+        }
+        level = halveImage(level, channels);
+    }
+}
+
+// Loads path into the bound texture with its mipmaps. False when the image cannot be read.
 bool uploadImage(const std::string& path) {
     ILuint image = 0;
     ilGenImages(1, &image);
@@ -74,9 +88,13 @@ bool uploadImage(const std::string& path) {
         const auto format = static_cast<GLenum>(ilGetInteger(IL_IMAGE_FORMAT));
         // Rows go up in the order DevIL holds them (file order, top row first), which
         // matches the V flip of the model import.
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), ilGetInteger(IL_IMAGE_WIDTH),
-                     ilGetInteger(IL_IMAGE_HEIGHT), 0, format, GL_UNSIGNED_BYTE, ilGetData());
+        const int channels = format == GL_RGBA ? 4 : 3;
+        ImageLevel level;
+        level.width = ilGetInteger(IL_IMAGE_WIDTH);
+        level.height = ilGetInteger(IL_IMAGE_HEIGHT);
+        const ILubyte* data = ilGetData();
+        level.pixels.assign(data, data + static_cast<size_t>(level.width) * level.height * channels);
+        uploadLevels(std::move(level), format, channels);
     }
     ilGetError();  // a failed load leaves an error code behind; the next load starts clean
     ilBindImage(0);
@@ -99,7 +117,6 @@ Texture::Texture(const std::wstring& path, GLuint unit) : unit(unit) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
     }
-    glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glBindTexture(GL_TEXTURE_2D, 0);
