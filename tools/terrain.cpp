@@ -127,11 +127,8 @@ MeshPart buildTerrainMesh(const LevelLayout& layout, const std::string& material
     };
     auto heightOf = [&](uint32_t index) { return part.positions[index].z; };
 
-    // Rows of cells from the start's end (+z) to the finish's (-z): the track runs towards -z
-    // and the chase camera looks along it, so the ground comes near to far and the depth test
-    // spares most of what lies behind a nearer slope its shading.
     const int cellUnits = kFinest * 2;
-    for (int cz = kCoarseCells - 1; cz >= 0; --cz) {
+    for (int cz = 0; cz < kCoarseCells; ++cz) {
         for (int cx = 0; cx < kCoarseCells; ++cx) {
             const int n = levelAt(cx, cz);
             const int s = cellUnits / n;
