@@ -6,6 +6,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -115,6 +116,34 @@ const aiScene* ImportSession::activeScene(const std::string& path, std::string& 
     }
     byPath.emplace(path, std::move(importer));
     return scene;
+}
+
+void Mesh::sortDrawOrder(const mat4& toWorld, const vec3& direction) {
+    if (faceCount == 0 || positions.empty()) {
+        return;
+    }
+    std::vector<std::pair<float, uint32_t>> order(faceCount);
+    for (uint32_t face = 0; face < faceCount; ++face) {
+        vec3 centre(0.0f);
+        for (uint32_t corner = 0; corner < 3; ++corner) {
+            const size_t vertex = 3 * static_cast<size_t>(indices[3 * face + corner]);
+            centre += vec3(positions[vertex], positions[vertex + 1], positions[vertex + 2]);
+        }
+        order[face] = {glm::dot(vec3(toWorld * vec4(centre / 3.0f, 1.0f)), direction), face};
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<uint32_t> drawn;
+    drawn.reserve(indices.size());
+    for (const auto& entry : order) {
+        const size_t first = 3 * static_cast<size_t>(entry.second);
+        drawn.insert(drawn.end(), indices.begin() + static_cast<std::ptrdiff_t>(first),
+                     indices.begin() + static_cast<std::ptrdiff_t>(first + 3));
+    }
+    // Through a target that is not the vertex array's, which keeps its element buffer.
+    glBindBuffer(GL_COPY_WRITE_BUFFER, indexBuffer);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(drawn.size() * sizeof(uint32_t)), drawn.data());
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
 Model::Model(Shader* shader, const std::string& path, const char* nodeName, Texture* texture) {

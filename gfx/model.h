@@ -55,6 +55,11 @@ public:
     std::vector<float> bitangents;  // 3 x vertexCount
     std::vector<uint32_t> indices;  // 3 x faceCount
 
+    // From now on draws the triangles in the order of their centres along `direction`
+    // (world space, through `toWorld`), lowest first. `indices`, which the collision is
+    // cooked from, keeps the file's order.
+    void sortDrawOrder(const mat4& toWorld, const vec3& direction);
+
 private:
     // Uploads data to buffer (made on first use) and points attribute name at it.
     void wireAttribute(Shader* shader, const char* name, GLint components, const std::vector<float>& data,

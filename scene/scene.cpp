@@ -164,7 +164,14 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
         objects.push_back(std::move(object));
         return raw;
     };
-    ground = add("Boden", 3);
+    Geometry* boden = add("Boden", 3);
+    ground = boden;
+    // The track runs towards -z and the chase camera looks along it: the ground is drawn from
+    // the start's end on, near to far, so the depth test spares most of what lies behind a
+    // nearer slope its shading. The collision keeps the file's order.
+    for (const std::unique_ptr<Mesh>& mesh : boden->model->meshes) {
+        mesh->sortDrawOrder(boden->modelMatrix, vec3(0.0f, 0.0f, -1.0f));
+    }
     finishLine = add("FinishLine", 0);
     for (int i = 1; i <= 12; ++i) {
         add(("Rock" + std::to_string(i)).c_str(), 5, 9);
