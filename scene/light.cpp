@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
+#include "gfx/model.h"
 #include "gfx/shader.h"
 
 namespace quarn::scene {
@@ -129,10 +131,18 @@ void Light::setUniforms(Shader* shader) {
 std::vector<std::unique_ptr<Light>> loadLights(GLFWwindow* window, const std::string& path) {
     std::vector<std::unique_ptr<Light>> lights;
     Assimp::Importer importer;
-    // Lights need no post-processing.
-    const aiScene* scene = importer.ReadFile(path, 0);
+    // Lights need no post-processing, but while the level's import session holds the file
+    // its parse serves (the models' post-processing leaves lights as they are).
+    std::string errorText;
+    const aiScene* scene = nullptr;
+    if (ImportSession::isActive()) {
+        scene = ImportSession::activeScene(path, errorText);
+    } else {
+        scene = importer.ReadFile(path, 0);
+        errorText = importer.GetErrorString();
+    }
     if (scene == nullptr) {
-        std::printf("Unable to laod mesh: %s\n", importer.GetErrorString());
+        std::printf("Unable to laod mesh: %s\n", errorText.c_str());
         std::fflush(stdout);
         return lights;
     }
