@@ -4,7 +4,9 @@
 # and at 1920 x 1080; the script prints each side's median, their ratio, and the floor (one
 # full-screen pass with a single texel fetch at that size) with the frame in floor units.
 # Absolute times on a software rasterizer drift by a fifth from run to run; the ratio of
-# runs taken in turn holds. Run it on an otherwise idle machine.
+# runs taken in turn holds. Run it on an otherwise idle machine. It also prints the median
+# start-up to the first presented frame. Both programs run in the environment the game's
+# launcher gives it (the C library's large allocations on huge pages).
 #
 # Usage: bench/speed.sh [build dir] [naive_chain.cpp]
 #   QUARN_SPEED_ROUNDS (3), QUARN_SPEED_FRAMES (40), QUARN_SPEED_SIZES ("800x600 1920x1080")
@@ -22,6 +24,8 @@ for tool in "$build/bench/frame_bench" "$build/bench/floor_bench"; do
 done
 [[ -r $naive_source ]] || { echo "speed: no naive chain at $naive_source" >&2; exit 1; }
 
+export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1"
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 g++ -O2 -std=c++17 "$naive_source" -o "$work/naive_chain" -lglfw -lGLEW -lGL
@@ -33,20 +37,22 @@ build=$1 work=$2 rounds=$3 frames=$4 sizes=$5
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 for size in $sizes; do
     width=${size%x*} height=${size#*x}
-    game=() naive=()
+    game=() naive=() startup=()
     for round in $(seq "$rounds"); do
-        game+=("$(cd "$build/assets" && "$build/bench/frame_bench" "$frames" "$width" "$height" 2>/dev/null |
-            awk '/^whole frame/ { print $3 }')")
+        report=$(cd "$build/assets" && "$build/bench/frame_bench" "$frames" "$width" "$height" 2>/dev/null)
+        game+=("$(awk '/^whole frame/ { print $3 }' <<<"$report")")
+        startup+=("$(awk '/^start-up/ { print $2 }' <<<"$report")")
         naive+=("$("$work/naive_chain" "$width" "$height" 4096 20000 "$frames" |
             sed -n 's/^QUERY.* frame_cpu=\([0-9.]*\).*/\1/p')")
-        echo "  ${size} round ${round}: game ${game[-1]} ms, naive chain ${naive[-1]} ms"
+        echo "  ${size} round ${round}: game ${game[-1]} ms, naive chain ${naive[-1]} ms, start-up ${startup[-1]} ms"
     done
     floor=$("$build/bench/floor_bench" "$width" "$height" | sed -n 's/^FLOOR ms=//p')
     game_median=$(printf '%s\n' "${game[@]}" | median)
     naive_median=$(printf '%s\n' "${naive[@]}" | median)
-    awk -v s="$size" -v g="$game_median" -v n="$naive_median" -v f="$floor" 'BEGIN {
-        printf "%-10s game %8.2f ms   naive chain %8.2f ms   ratio %.3f   floor %.3f ms   game %.1f floors   naive %.1f floors\n",
-            s, g, n, g / n, f, g / f, n / f }'
+    startup_median=$(printf '%s\n' "${startup[@]}" | median)
+    awk -v s="$size" -v g="$game_median" -v n="$naive_median" -v f="$floor" -v u="$startup_median" 'BEGIN {
+        printf "%-10s game %8.2f ms   naive chain %8.2f ms   ratio %.3f   floor %.3f ms   game %.1f floors   naive %.1f floors   start-up %.0f ms\n",
+            s, g, n, g / n, f, g / f, n / f, u }'
 done
 INNER
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
