@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/audio.h"
@@ -15,6 +16,7 @@
 #include "app/render_targets.h"
 #include "app/shell.h"
 #include "gfx/fatal.h"
+#include "gfx/image_preloader.h"
 #include "gfx/text_renderer.h"
 #include "physics/engine.h"
 #include "scene/scene.h"
@@ -137,6 +139,10 @@ int runGame(int argc, const char* const* argv) {
     }
 
     printLine("Starting QUARN game");
+    // The level's images are read on a second thread while the window, the programs, the
+    // targets and the level's import take the first.
+    std::optional<ImagePreloader> images;
+    images.emplace(scene::levelImagePaths());
     createWindow();
     loadGlEntryPoints();
     physicsEngine = physics::initPhysics();
@@ -151,6 +157,7 @@ int runGame(int argc, const char* const* argv) {
     printLine("Loading assets from files via assimp and setting up scene...");
     app::scene = std::make_unique<scene::Scene>(window, mainShader.get(), physicsEngine.physics,
                                                 physicsEngine.foundation, physicsEngine.cooking);
+    images.reset();
     // A level file that cannot be imported, or lacks a node the game cannot run without,
     // would only show a false result: release everything and take the fatal path.
     if (!app::scene->levelError.empty()) {

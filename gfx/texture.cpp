@@ -1,20 +1,16 @@
 #include "gfx/texture.h"
 
-#include <IL/il.h>
-#include <IL/ilu.h>
-
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
 #include "app/render_settings.h"
-#include "gfx/mipmaps.h"
+#include "gfx/image_file.h"
+#include "gfx/image_preloader.h"
 
 namespace quarn {
 
 namespace {
-
-// DevIL 1.7.8 is the oldest release whose format codes we rely on being the GL ones.
-constexpr ILint kMinDevilVersion = 178;
 
 // DevIL takes char paths on this platform: hand it the path as UTF-8.
 std::string toUtf8(const std::wstring& path) {
@@ -40,66 +36,14 @@ std::string toUtf8(const std::wstring& path) {
     return out;
 }
 
-void initDevil() {
-    static bool initialised = false;
-    if (initialised) {
-        return;
-    }
-    initialised = true;
-    if (ilGetInteger(IL_VERSION_NUM) < kMinDevilVersion || iluGetInteger(ILU_VERSION_NUM) < kMinDevilVersion) {
-        std::printf("DevIL version mismatch.\n");
-        std::fflush(stdout);
-    }
-    ilInit();
-    iluInit();
-    ilGetError();
-}
-
-// Uploads the image and all its smaller levels, down to 1 x 1, into the bound texture.
-void uploadLevels(ImageLevel level, GLenum format, int channels) {
+// Uploads the image and all its smaller levels into the bound texture.
+void uploadLevels(const DecodedImage& image) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (GLint index = 0;; ++index) {
-        glTexImage2D(GL_TEXTURE_2D, index, static_cast<GLint>(format), level.width, level.height, 0, format,
-                     GL_UNSIGNED_BYTE, level.pixels.data());
-        if (level.width == 1 && level.height == 1) {
-            return;
-        }
-        level = halveImage(level, channels);
+    for (size_t index = 0; index < image.levels.size(); ++index) {
+        const ImageLevel& level = image.levels[index];
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), static_cast<GLint>(image.format), level.width,
+                     level.height, 0, image.format, GL_UNSIGNED_BYTE, level.pixels.data());
     }
-}
-
-// Loads path into the bound texture with its mipmaps. False when the image cannot be read.
-bool uploadImage(const std::string& path) {
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    bool loaded = ilLoadImage(path.c_str()) == IL_TRUE;
-    if (loaded) {
-        // OpenGL gets 8-bit RGB or RGBA only; grey, palette and blue-first images are
-        // converted rather than handed over with a format code the upload would misread.
-        const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
-        const ILint type = ilGetInteger(IL_IMAGE_TYPE);
-        if ((format != IL_RGB && format != IL_RGBA) || type != IL_UNSIGNED_BYTE) {
-            const ILenum target = format == IL_RGB || format == IL_BGR ? IL_RGB : IL_RGBA;
-            loaded = ilConvertImage(target, IL_UNSIGNED_BYTE) == IL_TRUE;
-        }
-    }
-    if (loaded) {
-        const auto format = static_cast<GLenum>(ilGetInteger(IL_IMAGE_FORMAT));
-        // Rows go up in the order DevIL holds them (file order, top row first), which
-        // matches the V flip of the model import.
-        const int channels = format == GL_RGBA ? 4 : 3;
-        ImageLevel level;
-        level.width = ilGetInteger(IL_IMAGE_WIDTH);
-        level.height = ilGetInteger(IL_IMAGE_HEIGHT);
-        const ILubyte* data = ilGetData();
-        level.pixels.assign(data, data + static_cast<size_t>(level.width) * level.height * channels);
-        uploadLevels(std::move(level), format, channels);
-    }
-    ilGetError();  // a failed load leaves an error code behind; the next load starts clean
-    ilBindImage(0);
-    ilDeleteImages(1, &image);
-    return loaded;
 }
 
 }  // namespace
@@ -108,9 +52,14 @@ Texture::Texture(const std::wstring& path, GLuint unit) : unit(unit) {
     glGenTextures(1, &handle);
     glBindTexture(GL_TEXTURE_2D, handle);
 
-    initDevil();
     const std::string narrowPath = toUtf8(path);
-    if (!uploadImage(narrowPath)) {
+    DecodedImage image;
+    if (!ImagePreloader::take(narrowPath, image)) {
+        image = readImageFile(narrowPath);
+    }
+    if (image.loaded) {
+        uploadLevels(image);
+    } else {
         std::fprintf(stderr, "Texture: could not load image %s\n", narrowPath.c_str());
         // Mid-grey keeps a textured surface visible and plainly untextured.
         const unsigned char grey[4] = {128, 128, 128, 255};

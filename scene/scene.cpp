@@ -32,6 +32,20 @@ const struct {
 constexpr int kCrashFrameCount = 14;
 constexpr int kWaterFrameCount = 16;
 
+// scene00421.png, scene00431.png, ... in steps of ten.
+std::wstring crashFramePath(int index) {
+    wchar_t path[64] = {};
+    std::swprintf(path, 64, L"Texture/video/crash/scene%05d.png", 421 + 10 * index);
+    return path;
+}
+
+// Water01.png to Water16.png.
+std::wstring waterFramePath(int number) {
+    wchar_t path[64] = {};
+    std::swprintf(path, 64, L"Texture/video/water/Water%02d.png", number);
+    return path;
+}
+
 void overrideFirstMaterial(Geometry& object, float shininess) {
     if (object.model->meshes.empty()) {
         return;
@@ -105,6 +119,25 @@ std::unique_ptr<Light> makeDefaultLight(GLFWwindow* window) {
 }
 
 }  // namespace
+
+std::vector<std::string> levelImagePaths() {
+    std::vector<std::wstring> wide;
+    for (const auto& entry : kLevelTextures) {
+        wide.emplace_back(entry.path);
+    }
+    for (int i = 0; i < kCrashFrameCount; ++i) {
+        wide.push_back(crashFramePath(i));
+    }
+    for (int i = 1; i <= kWaterFrameCount; ++i) {
+        wide.push_back(waterFramePath(i));
+    }
+    // The names are plain ASCII.
+    std::vector<std::string> paths;
+    for (const std::wstring& path : wide) {
+        paths.emplace_back(path.begin(), path.end());
+    }
+    return paths;
+}
 
 Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, physics::Foundation* foundation,
              physics::Cooking* cooking)
@@ -249,15 +282,11 @@ void Scene::computeObjectBounds() {
 }
 
 void Scene::loadVideoFrames() {
-    wchar_t path[64] = {};
     for (int i = 0; i < kCrashFrameCount; ++i) {
-        // scene00421.png, scene00431.png, ... in steps of ten.
-        std::swprintf(path, 64, L"Texture/video/crash/scene%05d.png", 421 + 10 * i);
-        crashFrames.push_back(std::make_unique<Texture>(path, 0));
+        crashFrames.push_back(std::make_unique<Texture>(crashFramePath(i), 0));
     }
     for (int i = 1; i <= kWaterFrameCount; ++i) {
-        std::swprintf(path, 64, L"Texture/video/water/Water%02d.png", i);
-        auto frame = std::make_unique<Texture>(path, 0);
+        auto frame = std::make_unique<Texture>(waterFramePath(i), 0);
         frame->repeat = true;
         waterFrames.push_back(std::move(frame));
     }

@@ -49,6 +49,10 @@ constexpr double kStepTime = 1.0 / 60.0;
 // slower than real time instead of leaping.
 constexpr double kMaxCatchUp = 0.5;  // seconds
 
+// Every image file the level loads, in the order it loads them: the textures, then the
+// animation frames.
+std::vector<std::string> levelImagePaths();
+
 class Scene : public physics::ControllerHitReport {
 public:
     Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, physics::Foundation* foundation,

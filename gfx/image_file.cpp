@@ -1,0 +1,72 @@
+#include "gfx/image_file.h"
+
+#include <IL/il.h>
+#include <IL/ilu.h>
+
+#include <cstdio>
+#include <utility>
+
+namespace quarn {
+
+namespace {
+
+// DevIL 1.7.8 is the oldest release whose format codes we rely on being the GL ones.
+constexpr ILint kMinDevilVersion = 178;
+
+void initDevil() {
+    static bool initialised = false;
+    if (initialised) {
+        return;
+    }
+    initialised = true;
+    if (ilGetInteger(IL_VERSION_NUM) < kMinDevilVersion || iluGetInteger(ILU_VERSION_NUM) < kMinDevilVersion) {
+        std::printf("DevIL version mismatch.\n");
+        std::fflush(stdout);
+    }
+    ilInit();
+    iluInit();
+    ilGetError();
+}
+
+}  // namespace
+
+DecodedImage readImageFile(const std::string& path) {
+    initDevil();
+    DecodedImage decoded;
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    bool loaded = ilLoadImage(path.c_str()) == IL_TRUE;
+    if (loaded) {
+        // OpenGL gets 8-bit RGB or RGBA only; grey, palette and blue-first images are
+        // converted rather than handed over with a format code the upload would misread.
+        const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
+        const ILint type = ilGetInteger(IL_IMAGE_TYPE);
+        if ((format != IL_RGB && format != IL_RGBA) || type != IL_UNSIGNED_BYTE) {
+            const ILenum target = format == IL_RGB || format == IL_BGR ? IL_RGB : IL_RGBA;
+            loaded = ilConvertImage(target, IL_UNSIGNED_BYTE) == IL_TRUE;
+        }
+    }
+    if (loaded) {
+        decoded.loaded = true;
+        decoded.format = static_cast<GLenum>(ilGetInteger(IL_IMAGE_FORMAT));
+        decoded.channels = decoded.format == GL_RGBA ? 4 : 3;
+        // Rows in the order DevIL holds them (file order, top row first), which matches the
+        // V flip of the model import.
+        ImageLevel level;
+        level.width = ilGetInteger(IL_IMAGE_WIDTH);
+        level.height = ilGetInteger(IL_IMAGE_HEIGHT);
+        const ILubyte* data = ilGetData();
+        level.pixels.assign(data, data + static_cast<size_t>(level.width) * level.height * decoded.channels);
+        decoded.levels.push_back(std::move(level));
+        while (decoded.levels.back().width > 1 || decoded.levels.back().height > 1) {
+            decoded.levels.push_back(halveImage(decoded.levels.back(), decoded.channels));
+        }
+    }
+    ilGetError();  // a failed load leaves an error code behind; the next load starts clean
+    ilBindImage(0);
+    ilDeleteImages(1, &image);
+    return decoded;
+}
+
+}  // namespace quarn
