@@ -38,13 +38,12 @@ DecodedImage readImageFile(const std::string& path) {
     ilBindImage(image);
     bool loaded = ilLoadImage(path.c_str()) == IL_TRUE;
     if (loaded) {
-        // OpenGL gets 8-bit RGB or RGBA only; grey, palette and blue-first images are
-        // converted rather than handed over with a format code the upload would misread.
-        const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
-        const ILint type = ilGetInteger(IL_IMAGE_TYPE);
-        if ((format != IL_RGB && format != IL_RGBA) || type != IL_UNSIGNED_BYTE) {
-            const ILenum target = format == IL_RGB || format == IL_BGR ? IL_RGB : IL_RGBA;
-            loaded = ilConvertImage(target, IL_UNSIGNED_BYTE) == IL_TRUE;
+        // OpenGL gets 8-bit RGBA only, opaque where the file has no alpha (which samples as
+        // RGB does): with one texture format the renderer builds one variant of each
+        // program, not one per format. Grey, palette and blue-first images are converted
+        // too, rather than handed over with a format code the upload would misread.
+        if (ilGetInteger(IL_IMAGE_FORMAT) != IL_RGBA || ilGetInteger(IL_IMAGE_TYPE) != IL_UNSIGNED_BYTE) {
+            loaded = ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE) == IL_TRUE;
         }
     }
     if (loaded) {

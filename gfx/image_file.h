@@ -1,4 +1,4 @@
-// An image file read into 8-bit RGB or RGBA with all its mip levels, ready to upload. The
+// An image file read into 8-bit RGBA with all its mip levels, ready to upload. The
 // only code that talks to the image library (DevIL), which keeps one global state: call
 // it from one thread at a time.
 #pragma once
@@ -14,7 +14,7 @@ namespace quarn {
 
 struct DecodedImage {
     bool loaded = false;             // false: the file could not be read
-    GLenum format = GL_RGBA;         // GL_RGB or GL_RGBA
+    GLenum format = GL_RGBA;         // always GL_RGBA
     int channels = 4;
     std::vector<ImageLevel> levels;  // the image, then each half down to 1 x 1
 };

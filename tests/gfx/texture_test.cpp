@@ -122,7 +122,6 @@ struct ChannelCase {
     uint8_t colourType;
     std::vector<uint8_t> pixels;  // 3 x 2, top row first
     std::vector<uint8_t> palette;
-    bool alpha;                   // uploaded with an alpha channel
     std::vector<uint8_t> topLeft; // RGBA as read back
     std::vector<uint8_t> bottomLeft;
 };
@@ -131,24 +130,21 @@ struct ChannelCase {
 // alignment of 4, so a texture that left the alignment alone would upload skewed.
 TEST_F(TextureTest, UploadsChannelsAndRowsAsTheFileHoldsThem) {
     const ChannelCase cases[] = {
-        {"rgb.png", 2, {255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255}, {}, false,
-         {255, 0, 0, 255}, {0, 0, 255, 255}},
+        {"rgb.png", 2, {255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255}, {}, {255, 0, 0, 255},
+         {0, 0, 255, 255}},
         {"rgba.png", 6, {10, 20, 30, 40, 10, 20, 30, 40, 10, 20, 30, 40, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4}, {},
-         true, {10, 20, 30, 40}, {1, 2, 3, 4}},
-        {"grey.png", 0, {200, 200, 200, 50, 50, 50}, {}, true, {200, 200, 200, 255}, {50, 50, 50, 255}},
-        {"palette.png", 3, {0, 0, 0, 1, 1, 1}, {7, 8, 9, 250, 251, 252}, true, {7, 8, 9, 255}, {250, 251, 252, 255}},
+         {10, 20, 30, 40}, {1, 2, 3, 4}},
+        {"grey.png", 0, {200, 200, 200, 50, 50, 50}, {}, {200, 200, 200, 255}, {50, 50, 50, 255}},
+        {"palette.png", 3, {0, 0, 0, 1, 1, 1}, {7, 8, 9, 250, 251, 252}, {7, 8, 9, 255}, {250, 251, 252, 255}},
     };
     for (const ChannelCase& c : cases) {
         SCOPED_TRACE(c.name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         Texture texture(wide(writePng(c.name, 3, 2, c.colourType, c.pixels, c.palette)), 0);
 
+        // Every image goes up as RGBA, one without alpha opaque.
         const GLint internalFormat = levelParameter(texture.handle, 0, GL_TEXTURE_INTERNAL_FORMAT);
-        if (c.alpha) {
-            EXPECT_TRUE(internalFormat == GL_RGBA || internalFormat == GL_RGBA8) << std::hex << internalFormat;
-        } else {
-            EXPECT_TRUE(internalFormat == GL_RGB || internalFormat == GL_RGB8) << std::hex << internalFormat;
-        }
+        EXPECT_TRUE(internalFormat == GL_RGBA || internalFormat == GL_RGBA8) << std::hex << internalFormat;
         // Full mip-map chain: 3 x 2 down to 1 x 1 at level 1.
         EXPECT_EQ(levelParameter(texture.handle, 1, GL_TEXTURE_WIDTH), 1);
 
