@@ -13,7 +13,9 @@ namespace {
 // DevIL 1.7.8 is the oldest release whose format codes we rely on being the GL ones.
 constexpr ILint kMinDevilVersion = 178;
 
-void initDevil() {
+}  // namespace
+
+void initImageLibrary() {
     static bool initialised = false;
     if (initialised) {
         return;
@@ -28,10 +30,8 @@ void initDevil() {
     ilGetError();
 }
 
-}  // namespace
-
 DecodedImage readImageFile(const std::string& path) {
-    initDevil();
+    initImageLibrary();
     DecodedImage decoded;
     ILuint image = 0;
     ilGenImages(1, &image);

@@ -21,4 +21,8 @@ struct DecodedImage {
 
 DecodedImage readImageFile(const std::string& path);
 
+// Starts the image library if it has not started (readImageFile does so itself). The
+// library registers its own shutdown to run at exit.
+void initImageLibrary();
+
 }  // namespace quarn

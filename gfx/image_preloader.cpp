@@ -14,7 +14,10 @@ ImagePreloader::ImagePreloader(std::vector<std::string> paths) : paths(std::move
     images.resize(this->paths.size());
     read.assign(this->paths.size(), 0);
     active = this;
-    // A fatal error may end the process while the worker still reads: stop it first.
+    // A fatal error may end the process while the worker still reads: stop it first. The
+    // image library is started here, so that its own shutdown at exit, registered as it
+    // starts, runs after this stop (exit runs its handlers last registered first).
+    initImageLibrary();
     static const bool registered = std::atexit(stopAtExit) == 0;
     (void)registered;
     worker = std::thread(&ImagePreloader::run, this);
