@@ -21,12 +21,11 @@ GLsizei targetWidth = 0;
 GLsizei targetHeight = 0;
 GLsizei columns = 0;
 GLsizei rows = 0;
-GLsizei vertexCount = 0;
 
 std::vector<unsigned char> marks;
 std::vector<unsigned char> needed;  // marked or next to a mark, per tile
 std::vector<unsigned char> done;    // already inside a rectangle
-std::vector<float> vertices;
+std::vector<float> vertices;  // the rectangles, 5 floats a vertex
 
 // Adds the rectangle of tiles [column0, column1) x [row0, row1) as two triangles with the
 // full-screen quad's layout: x, y, z in clip space, then u, v.
@@ -165,7 +164,6 @@ void collectBrightTiles(GLuint brightTexture) {
 
     growMarks();
     buildRectangles();
-    vertexCount = static_cast<GLsizei>(vertices.size() / 5);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
                  GL_STREAM_DRAW);
@@ -173,11 +171,11 @@ void collectBrightTiles(GLuint brightTexture) {
 }
 
 void drawBrightTiles() {
-    if (vertexCount == 0) {
+    if (vertices.empty()) {
         return;
     }
     glBindVertexArray(vertexArray);
-    glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / 5));
     glBindVertexArray(0);
 }
 

@@ -118,6 +118,16 @@ const aiScene* ImportSession::activeScene(const std::string& path, std::string& 
     return scene;
 }
 
+const aiScene* ImportSession::read(Assimp::Importer& importer, const std::string& path, unsigned int flags,
+                                   std::string& errorText) {
+    if (isActive()) {
+        return activeScene(path, errorText);
+    }
+    const aiScene* scene = importer.ReadFile(path, flags);
+    errorText = importer.GetErrorString();
+    return scene;
+}
+
 void Mesh::sortDrawOrder(const mat4& toWorld, const vec3& direction) {
     if (faceCount == 0 || positions.empty()) {
         return;
@@ -158,13 +168,7 @@ Model::Model(Shader* shader, const std::string& path, const char* nodeName, Text
     probe.close();
 
     std::string errorText;
-    const aiScene* scene = nullptr;
-    if (ImportSession::isActive()) {
-        scene = ImportSession::activeScene(path, errorText);
-    } else {
-        scene = importer.ReadFile(path, kModelImportFlags);
-        errorText = importer.GetErrorString();
-    }
+    const aiScene* scene = ImportSession::read(importer, path, kModelImportFlags, errorText);
     if (scene == nullptr) {
         printLine("Unable to load model: %s\n", errorText.c_str());
         return;

@@ -14,6 +14,9 @@
 struct aiMesh;
 struct aiNode;
 struct aiScene;
+namespace Assimp {
+class Importer;
+}
 
 namespace quarn {
 
@@ -101,6 +104,10 @@ public:
     // not kept) when the import fails; errorText then holds the importer's message.
     static const aiScene* activeScene(const std::string& path, std::string& errorText);
     static bool isActive();
+    // The active session's scene of path when a session is active; otherwise importer's own
+    // import of it with `flags`. Null on failure, with the importer's message in errorText.
+    static const aiScene* read(Assimp::Importer& importer, const std::string& path, unsigned int flags,
+                               std::string& errorText);
 
 private:
     struct Imports;

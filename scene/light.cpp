@@ -134,13 +134,7 @@ std::vector<std::unique_ptr<Light>> loadLights(GLFWwindow* window, const std::st
     // Lights need no post-processing, but while the level's import session holds the file
     // its parse serves (the models' post-processing leaves lights as they are).
     std::string errorText;
-    const aiScene* scene = nullptr;
-    if (ImportSession::isActive()) {
-        scene = ImportSession::activeScene(path, errorText);
-    } else {
-        scene = importer.ReadFile(path, 0);
-        errorText = importer.GetErrorString();
-    }
+    const aiScene* scene = ImportSession::read(importer, path, 0, errorText);
     if (scene == nullptr) {
         std::printf("Unable to laod mesh: %s\n", errorText.c_str());
         std::fflush(stdout);

@@ -113,10 +113,9 @@ constexpr int kCaptureFrame = 30;
 
 // Writes the back buffer (the finished frame, before it is shown) as a binary PPM.
 bool writeBackBuffer(const std::string& file) {
-    GLint viewport[4] = {0, 0, 0, 0};
-    glfwGetFramebufferSize(quarn::window, &viewport[2], &viewport[3]);
-    const int width = viewport[2];
-    const int height = viewport[3];
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(quarn::window, &width, &height);
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
