@@ -8,7 +8,8 @@
 
 namespace quarn {
 
-Shader::Shader(const std::string& vertexPath, const std::string& fragmentPath) {
+Shader::Shader(const std::string& vertexPath, const std::string& fragmentPath, const std::string& defines)
+    : vertexFile(vertexPath), fragmentFile(fragmentPath), definitions(defines) {
     program = glCreateProgram();
     if (program == 0) {
         fatalExit("Failed to create shader program");
@@ -16,6 +17,10 @@ Shader::Shader(const std::string& vertexPath, const std::string& fragmentPath) {
     compileShaderFile(vertexPath, GL_VERTEX_SHADER, vertexShader);
     compileShaderFile(fragmentPath, GL_FRAGMENT_SHADER, fragmentShader);
     linkProgram(vertexPath, fragmentPath);
+}
+
+std::unique_ptr<Shader> Shader::variant(const std::string& variantDefines) const {
+    return std::make_unique<Shader>(vertexFile, fragmentFile, definitions + variantDefines);
 }
 
 Shader::~Shader() {
@@ -35,8 +40,17 @@ void Shader::compileShaderFile(const std::string& path, GLenum type, GLuint& out
     if (!file.good()) {
         fatalExit("Failed to parse shader file (bad/damaged): " + path);
     }
-    const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     file.close();
+    // Nothing but comments and blank lines may come before "#version", and it ends its line.
+    if (!definitions.empty()) {
+        const size_t version = source.find("#version");
+        const size_t lineEnd = version == std::string::npos ? std::string::npos : source.find('\n', version);
+        if (lineEnd == std::string::npos) {
+            fatalExit("Shader file has no #version line to put definitions after: " + path);
+        }
+        source.insert(lineEnd + 1, definitions);
+    }
 
     out = glCreateShader(type);
     if (out == 0) {

@@ -142,6 +142,8 @@ std::vector<std::string> levelImagePaths() {
 Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, physics::Foundation* foundation,
              physics::Cooking* cooking)
     : window(window), foundation(foundation), physics(physics), cooking(cooking) {
+    mainProgram = mainShader;
+    opaqueShader = mainShader->variant("#define OPAQUE_SURFACES\n");
     glUseProgram(mainShader->program);
     // Every object below comes from the one level file: parse it once.
     ImportSession imports;

@@ -113,6 +113,10 @@ public:
     std::unique_ptr<Cube> cube;
     // A rock turning in the air over the track, drawn after the list; no physics.
     std::unique_ptr<Geometry> spinningRock;
+    // The main program built for opaque surfaces only: the main pass with the main program
+    // draws everything but the water with it.
+    std::unique_ptr<Shader> opaqueShader;
+    Shader* mainProgram = nullptr;
 
     physics::ControllerManager* controllerManager = nullptr;
     physics::Foundation* foundation = nullptr;
@@ -162,7 +166,8 @@ private:
     // False when the world cannot be made (the messages are printed).
     bool createPhysicsWorld();
     void createPhysicsActors();
-    void drawObjects(Shader* shader, const mat4& view, const mat4& projection, bool cullToView);
+    void setPassUniforms(Shader* shader, const mat4& view, const mat4& projection);
+    void drawObjects(Shader* shader, Shader* opaque, const mat4& view, const mat4& projection, bool cullToView);
     mat4 lightView() const;
     mat4 cameraView() const;
     mat4 cameraProjection() const;

@@ -33,6 +33,14 @@ GLint location(Shader* shader, const char* name) {
     return glGetUniformLocation(shader->program, name);
 }
 
+// For the program in use.
+void setNormalMapping(Shader* shader, bool on) {
+    const GLint normalMappingLocation = location(shader, "normalMappingEnabled");
+    if (normalMappingLocation != -1) {
+        glUniform1i(normalMappingLocation, on ? 1 : 0);
+    }
+}
+
 void clearNormalAndColourUnits() {
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -84,20 +92,22 @@ void Scene::renderDepth(Shader* shader) {
     if (lightViewLocation != -1) {
         glUniformMatrix4fv(lightViewLocation, 1, GL_FALSE, glm::value_ptr(view));
     }
-    drawObjects(shader, view, lightProjection(), false);
+    drawObjects(shader, shader, view, lightProjection(), false);
 }
 
-// ---- Main pass: the lit scene from the camera.
+// ---- Main pass: the lit scene from the camera. With the main program, everything but the
+// water is drawn with its build for opaque surfaces; any other program draws everything.
 void Scene::render(Shader* shader) {
-    drawObjects(shader, cameraView(), cameraProjection(), true);
+    Shader* opaque = shader == mainProgram && opaqueShader != nullptr ? opaqueShader.get() : shader;
+    drawObjects(shader, opaque, cameraView(), cameraProjection(), true);
+    glUseProgram(shader->program);
 }
 
-void Scene::drawObjects(Shader* shader, const mat4& view, const mat4& projection, bool cullToView) {
-    const GLint modelLocation = location(shader, "model");
+// The uniforms that hold for a whole pass, set on the program in use.
+void Scene::setPassUniforms(Shader* shader, const mat4& view, const mat4& projection) {
     const GLint viewLocation = location(shader, "view");
     const GLint projectionLocation = location(shader, "projection");
     const GLint shadowMappingLocation = location(shader, "shadowMappingEnabled");
-    const GLint normalMappingLocation = location(shader, "normalMappingEnabled");
     const GLint lightSpaceLocation = location(shader, "lightSpaceMatrix");
     const GLint lightPositionLocation = location(shader, "lightPosition");
     const GLint worldEyeLocation = location(shader, "worldEye");
@@ -121,8 +131,21 @@ void Scene::drawObjects(Shader* shader, const mat4& view, const mat4& projection
         glUniformMatrix4fv(viewLocation, 1, GL_FALSE, glm::value_ptr(view));
         glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, glm::value_ptr(projection));
     }
-    const GLint transparentLocation = location(shader, "textureTransparent");
     lights[0]->setUniforms(shader);
+}
+
+// `shader` draws the water, `opaque` everything else (the same program in the shadow pass).
+// Each leaves the pass with normal mapping and the water's switch off.
+void Scene::drawObjects(Shader* shader, Shader* opaque, const mat4& view, const mat4& projection, bool cullToView) {
+    if (opaque != shader) {
+        glUseProgram(shader->program);
+        setPassUniforms(shader, view, projection);
+    }
+    glUseProgram(opaque->program);
+    setPassUniforms(opaque, view, projection);
+
+    const GLint modelLocation = location(opaque, "model");
+    const GLint transparentLocation = location(shader, "textureTransparent");
 
     // The main pass may skip what the camera cannot see; the shadow pass draws
     // everything, since shadows fall into view from outside it.
@@ -134,42 +157,42 @@ void Scene::drawObjects(Shader* shader, const mat4& view, const mat4& projection
         if (culling && !isInView(i, frustum)) {
             continue;
         }
+        const auto* geometry = dynamic_cast<const Geometry*>(object);
+        const bool mapped = normalMapping && geometry != nullptr && geometry->hasNormalMap;
         // Only the water is blended, in its place in the list: it is drawn after the
         // terrain and rocks it shows through.
         if (i == kWaterIndex && transparency) {
+            glUseProgram(shader->program);
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             if (transparentLocation != -1) {
                 glUniform1i(transparentLocation, 1);
             }
+            setNormalMapping(shader, mapped);
+            object->draw(shader);
+            setNormalMapping(shader, false);
+            if (transparentLocation != -1) {
+                glUniform1i(transparentLocation, 0);
+            }
+            glDisable(GL_BLEND);
+            glUseProgram(opaque->program);
+        } else {
+            setNormalMapping(opaque, mapped);
+            object->draw(opaque);
         }
-        if (normalMappingLocation != -1) {
-            const auto* geometry = dynamic_cast<const Geometry*>(object);
-            const bool mapped = normalMapping && geometry != nullptr && geometry->hasNormalMap;
-            glUniform1i(normalMappingLocation, mapped ? 1 : 0);
-        }
-        object->draw(shader);
         ++drawn;
         clearNormalAndColourUnits();
-        glDisable(GL_BLEND);
-        if (transparentLocation != -1) {
-            glUniform1i(transparentLocation, 0);
-        }
     }
 
-    if (normalMappingLocation != -1) {
-        glUniform1i(normalMappingLocation, normalMapping && spinningRock->hasNormalMap ? 1 : 0);
-    }
-    spinningRock->draw(shader);
-    if (normalMappingLocation != -1) {
-        glUniform1i(normalMappingLocation, 0);
-    }
+    setNormalMapping(opaque, normalMapping && spinningRock->hasNormalMap);
+    spinningRock->draw(opaque);
+    setNormalMapping(opaque, false);
 
     if (modelLocation != -1) {
         glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(cube->drawMatrix));
     }
     textures[7]->bind(textures[7]->unit);
-    cube->draw(shader);
+    cube->draw(opaque);
     drawn += 2;
     clearNormalAndColourUnits();
     if (cullToView) {

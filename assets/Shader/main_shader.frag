@@ -30,9 +30,11 @@ in float haze;
 
 uniform Material material;
 uniform Light light;
-uniform sampler2D colorTextureSampler;
-uniform sampler2D shadowMap;
-uniform sampler2D normalMap;
+// The units the renderer binds them to, also as link-time defaults, so that a specialised
+// build of this program samples the right textures without being told.
+layout(binding = 0) uniform sampler2D colorTextureSampler;
+layout(binding = 1) uniform sampler2D shadowMap;
+layout(binding = 2) uniform sampler2D normalMap;
 uniform vec3 lightPosition;
 uniform vec3 worldEye;
 uniform int shadowMappingEnabled;
@@ -181,9 +183,14 @@ void main() {
     float visibility = sunVisibility();
 
     vec3 colour;
+    // A build for opaque surfaces only (OPAQUE_SURFACES defined) leaves the water's look
+    // out: a software rasterizer pays for both sides of a branch at every pixel.
+#ifndef OPAQUE_SURFACES
     if (textureTransparent == 1) {
         colour = waterSurface(texel.rgb, toLight, toEye, visibility, alpha);
-    } else {
+    } else
+#endif
+    {
         // Bare rock where the snow slides off: steep faces high on the mountains.
         float rock = smoothstep(0.78, 0.57, n.y) * smoothstep(kRockFromHeight, kRockFromHeight + 4.0, worldPosition.y);
         albedo = mix(albedo, kRockColour * (0.7 + 0.6 * albedo), rock);

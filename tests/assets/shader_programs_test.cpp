@@ -38,18 +38,23 @@ TEST_F(ShaderProgramsTest, PositionSitsAtLocationZeroWhereverMeshesAreDrawn) {
     }
 }
 
+// Both builds of the main program: the whole one and the one for opaque surfaces, which
+// the main pass sets up exactly as it sets up the whole one.
 TEST_F(ShaderProgramsTest, MainProgramOffersItsInputsAndUniforms) {
-    const std::unique_ptr<Shader> shader = build("main_shader");
-    for (const char* attribute : {"position", "normal", "uv", "tangentIN", "bitangentIN"}) {
-        EXPECT_GE(glGetAttribLocation(shader->program, attribute), 0) << attribute;
-    }
-    for (const char* uniform :
-         {"model", "view", "projection", "lightSpaceMatrix", "worldEye", "shadowMappingEnabled",
-          "normalMappingEnabled", "textureTransparent", "material.ambient", "material.diffuse",
-          "material.specular", "material.shininess", "light.direction", "light.ambientColor",
-          "light.diffuseColor", "light.specularColor", "light.type", "lightPosition", "colorTextureSampler",
-          "shadowMap", "normalMap"}) {
-        EXPECT_GE(glGetUniformLocation(shader->program, uniform), 0) << uniform;
+    for (const char* defines : {"", "#define OPAQUE_SURFACES\n"}) {
+        SCOPED_TRACE(defines);
+        const auto shader = std::make_unique<Shader>("Shader/main_shader.vert", "Shader/main_shader.frag", defines);
+        for (const char* attribute : {"position", "normal", "uv", "tangentIN", "bitangentIN"}) {
+            EXPECT_GE(glGetAttribLocation(shader->program, attribute), 0) << attribute;
+        }
+        for (const char* uniform :
+             {"model", "view", "projection", "lightSpaceMatrix", "worldEye", "shadowMappingEnabled",
+              "normalMappingEnabled", "textureTransparent", "material.ambient", "material.diffuse",
+              "material.specular", "material.shininess", "light.direction", "light.ambientColor",
+              "light.diffuseColor", "light.specularColor", "light.type", "lightPosition", "colorTextureSampler",
+              "shadowMap", "normalMap"}) {
+            EXPECT_GE(glGetUniformLocation(shader->program, uniform), 0) << uniform;
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -23,6 +25,7 @@ using test::SceneTest;
 // so standing in for glBindVertexArray sees each draw without changing any object.
 struct DrawRecord {
     GLuint vao = 0;
+    GLuint program = 0;
     GLint normalMappingEnabled = -1;  // -1: the program has no such uniform
     GLint textureTransparent = -1;
     bool blend = false;
@@ -46,6 +49,7 @@ void GLAPIENTRY recordingBindVertexArray(GLuint vao) {
         glGetIntegerv(GL_CURRENT_PROGRAM, &program);
         DrawRecord record;
         record.vao = vao;
+        record.program = static_cast<GLuint>(program);
         record.normalMappingEnabled = intUniform(static_cast<GLuint>(program), "normalMappingEnabled");
         record.textureTransparent = intUniform(static_cast<GLuint>(program), "textureTransparent");
         record.blend = glIsEnabled(GL_BLEND) == GL_TRUE;
@@ -229,6 +233,40 @@ TEST_F(RenderPassesTest, BlendingIsSwitchedOnForTheWaterAlone) {
             EXPECT_FALSE(glIsEnabled(GL_BLEND));
         }
     }
+}
+
+// The main pass draws the water with the main program and everything else with its build
+// for opaque surfaces, which leaves out only the water's look: the picture is the one the
+// main program draws alone.
+TEST_F(RenderPassesTest, OpaqueBuildDrawsAllButTheWaterAndChangesNoPixel) {
+    const std::map<GLuint, int> owners = vertexArrayOwners(*level);
+    ASSERT_NE(level->opaqueShader, nullptr);
+    std::vector<float> withBuilds;
+    {
+        DrawRecorder recorder;
+        withBuilds = mainPassImage();
+    }
+    int waterDraws = 0;
+    for (const DrawRecord& draw : drawRecords) {
+        if (draw.program == depthShader->program) {
+            continue;
+        }
+        const bool isWater = owners.at(draw.vao) == static_cast<int>(scene::kWaterIndex);
+        EXPECT_EQ(draw.program, isWater ? mainShader->program : level->opaqueShader->program)
+            << "object " << owners.at(draw.vao);
+        waterDraws += isWater ? 1 : 0;
+    }
+    EXPECT_GT(waterDraws, 0);
+
+    std::unique_ptr<Shader> opaque = std::move(level->opaqueShader);
+    const std::vector<float> mainAlone = mainPassImage();
+    level->opaqueShader = std::move(opaque);
+    ASSERT_EQ(withBuilds.size(), mainAlone.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < withBuilds.size(); ++i) {
+        differing += std::fabs(withBuilds[i] - mainAlone[i]) > 1e-3f * std::max(1.0f, std::fabs(mainAlone[i])) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u);
 }
 
 // A program that declares and uses every matrix and vector the passes upload, so that
