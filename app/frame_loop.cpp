@@ -64,18 +64,19 @@ void setInt(const Shader& shader, const char* name, int value) {
 
 // Blurs the bright part of the scene into pingpongTextures[0], alternating directions.
 // Each pass draws only round the tiles of the bright output that are not black; the rest
-// of both targets stays the black that a blur of black would give.
+// of both targets stays the black that a blur of black would give. Each target is cleared
+// by the first pass into it (which does not read it), so that the clear costs no
+// framebuffer switch of its own.
 void blurBrightParts() {
     collectBrightTiles(sceneColorTextures[1]);
-    for (const GLuint framebuffer : pingpongFramebuffers) {
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
     glUseProgram(blurShader->program);
     bool horizontal = true;
     bool first = true;
     for (int pass = 0; pass < kBlurPasses; ++pass) {
         glBindFramebuffer(GL_FRAMEBUFFER, pingpongFramebuffers[horizontal ? 1 : 0]);
+        if (pass < 2) {
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         setInt(*blurShader, "horizontal", horizontal ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, first ? sceneColorTextures[1] : pingpongTextures[horizontal ? 0 : 1]);

@@ -115,11 +115,14 @@ float sunVisibility() {
     vec2 base = floor(texel);
     vec2 f = texel - base;
     // Each gather reads the 2 x 2 texels around its coordinate, in the order
-    // (0,1), (1,1), (1,0), (0,0); these four cover columns and rows -1..2 around base.
-    vec4 a = step(vec4(reference), textureGather(shadowMap, (base + vec2(0.0, 0.0)) / size, 0));
-    vec4 b = step(vec4(reference), textureGather(shadowMap, (base + vec2(2.0, 0.0)) / size, 0));
-    vec4 c = step(vec4(reference), textureGather(shadowMap, (base + vec2(0.0, 2.0)) / size, 0));
-    vec4 d = step(vec4(reference), textureGather(shadowMap, (base + vec2(2.0, 2.0)) / size, 0));
+    // (0,1), (1,1), (1,0), (0,0). The coordinate is the corner between texels base and
+    // base + 1, exactly; the four offsets move the square to cover columns and rows -1..2
+    // around base, and the sampler turns the coordinate into texels only once for all four.
+    vec2 corner = (base + 1.0) / size;
+    vec4 a = step(vec4(reference), textureGatherOffset(shadowMap, corner, ivec2(-1, -1), 0));
+    vec4 b = step(vec4(reference), textureGatherOffset(shadowMap, corner, ivec2(1, -1), 0));
+    vec4 c = step(vec4(reference), textureGatherOffset(shadowMap, corner, ivec2(-1, 1), 0));
+    vec4 d = step(vec4(reference), textureGatherOffset(shadowMap, corner, ivec2(1, 1), 0));
     // Tent weights of the four columns (and rows): 1 - f, 1, 1, f.
     vec4 wx = vec4(1.0 - f.x, 1.0, 1.0, f.x);
     vec4 wy = vec4(1.0 - f.y, 1.0, 1.0, f.y);
