@@ -42,7 +42,7 @@ void Shader::compileShaderFile(const std::string& path, GLenum type, GLuint& out
     }
     std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     file.close();
-    // Nothing but comments and blank lines may come before "#version", and it ends its line.
+    // The definitions go on the line after "#version", which GLSL wants before anything else.
     if (!definitions.empty()) {
         const size_t version = source.find("#version");
         const size_t lineEnd = version == std::string::npos ? std::string::npos : source.find('\n', version);

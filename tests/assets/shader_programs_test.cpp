@@ -2,10 +2,12 @@
 // the rest of the game looks up by name.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "gfx/shader.h"
+#include "tests/gfx/test_shader.h"
 #include "tests/support/gl_context.h"
 
 namespace quarn {
@@ -55,6 +57,32 @@ TEST_F(ShaderProgramsTest, MainProgramOffersItsInputsAndUniforms) {
               "shadowMap", "normalMap"}) {
             EXPECT_GE(glGetUniformLocation(shader->program, uniform), 0) << uniform;
         }
+    }
+}
+
+// Definitions go in after the "#version" line, also below a leading comment, and a variant
+// keeps the definitions of the program it was made from.
+TEST_F(ShaderProgramsTest, DefinitionsSpecialiseTheProgramAndItsVariants) {
+    const std::string stem = (test::testTempDir() / "specialised").string();
+    std::ofstream(stem + ".vert") << "#version 430 core\n"
+                                     "layout(location = 0) in vec3 position;\n"
+                                     "void main() { gl_Position = vec4(position, 1.0); }\n";
+    std::ofstream(stem + ".frag") << "// A leading comment.\n#version 430 core\n"
+                                     "#ifdef FIRST\nuniform float first;\n#else\nconst float first = 0.0;\n#endif\n"
+                                     "#ifdef SECOND\nuniform float second;\n#else\nconst float second = 0.0;\n#endif\n"
+                                     "out vec4 colour;\n"
+                                     "void main() { colour = vec4(first, second, 0.0, 1.0); }\n";
+    const Shader plain(stem + ".vert", stem + ".frag");
+    const Shader first(stem + ".vert", stem + ".frag", "#define FIRST\n");
+    const std::unique_ptr<Shader> both = first.variant("#define SECOND\n");
+    const struct {
+        const Shader* shader;
+        bool hasFirst;
+        bool hasSecond;
+    } cases[] = {{&plain, false, false}, {&first, true, false}, {both.get(), true, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(glGetUniformLocation(c.shader->program, "first") != -1, c.hasFirst);
+        EXPECT_EQ(glGetUniformLocation(c.shader->program, "second") != -1, c.hasSecond);
     }
 }
 
