@@ -143,7 +143,9 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
              physics::Cooking* cooking)
     : window(window), foundation(foundation), physics(physics), cooking(cooking) {
     mainProgram = mainShader;
-    opaqueShader = mainShader->variant("#define OPAQUE_SURFACES\n");
+    surfacePrograms.plain = mainShader->variant("#define OPAQUE_SURFACES\n#define UNMAPPED_SURFACES\n");
+    surfacePrograms.mapped = mainShader->variant("#define OPAQUE_SURFACES\n");
+    surfacePrograms.water = mainShader->variant("#define WATER_SURFACE\n");
     glUseProgram(mainShader->program);
     // Every object below comes from the one level file: parse it once.
     ImportSession imports;

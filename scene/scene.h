@@ -113,9 +113,16 @@ public:
     std::unique_ptr<Cube> cube;
     // A rock turning in the air over the track, drawn after the list; no physics.
     std::unique_ptr<Geometry> spinningRock;
-    // The main program built for opaque surfaces only: the main pass with the main program
-    // draws everything but the water with it.
-    std::unique_ptr<Shader> opaqueShader;
+    // Builds of the main program for one kind of surface each. The main pass, given the main
+    // program, draws every object with the build for its kind instead: a software
+    // rasterizer pays for both sides of every branch at every pixel. Empty builds leave
+    // everything to the program the pass is given.
+    struct SurfacePrograms {
+        std::unique_ptr<Shader> plain;   // opaque, without a normal map
+        std::unique_ptr<Shader> mapped;  // opaque, normal-mapped
+        std::unique_ptr<Shader> water;   // the blended water
+    };
+    SurfacePrograms surfacePrograms;
     Shader* mainProgram = nullptr;
 
     physics::ControllerManager* controllerManager = nullptr;
@@ -166,8 +173,15 @@ private:
     // False when the world cannot be made (the messages are printed).
     bool createPhysicsWorld();
     void createPhysicsActors();
+    // The programs one pass draws with, by kind of surface; in the shadow pass all one.
+    struct PassPrograms {
+        Shader* given = nullptr;  // the pass's own program, which gets the pass's uniforms too
+        Shader* plain = nullptr;
+        Shader* mapped = nullptr;
+        Shader* water = nullptr;
+    };
     void setPassUniforms(Shader* shader, const mat4& view, const mat4& projection);
-    void drawObjects(Shader* shader, Shader* opaque, const mat4& view, const mat4& projection, bool cullToView);
+    void drawObjects(const PassPrograms& programs, const mat4& view, const mat4& projection, bool cullToView);
     mat4 lightView() const;
     mat4 cameraView() const;
     mat4 cameraProjection() const;

@@ -5,6 +5,9 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
+#include <array>
+
 #include "app/render_settings.h"
 #include "scene/scene.h"
 
@@ -33,12 +36,20 @@ GLint location(Shader* shader, const char* name) {
     return glGetUniformLocation(shader->program, name);
 }
 
-// For the program in use.
-void setNormalMapping(Shader* shader, bool on) {
-    const GLint normalMappingLocation = location(shader, "normalMappingEnabled");
-    if (normalMappingLocation != -1) {
-        glUniform1i(normalMappingLocation, on ? 1 : 0);
+// For the program in use; a program without the switch is left alone.
+void setSwitch(Shader* shader, const char* name, bool on) {
+    const GLint switchLocation = location(shader, name);
+    if (switchLocation != -1) {
+        glUniform1i(switchLocation, on ? 1 : 0);
     }
+}
+
+void setNormalMapping(Shader* shader, bool on) {
+    setSwitch(shader, "normalMappingEnabled", on);
+}
+
+void setTransparent(Shader* shader, bool on) {
+    setSwitch(shader, "textureTransparent", on);
 }
 
 void clearNormalAndColourUnits() {
@@ -92,14 +103,20 @@ void Scene::renderDepth(Shader* shader) {
     if (lightViewLocation != -1) {
         glUniformMatrix4fv(lightViewLocation, 1, GL_FALSE, glm::value_ptr(view));
     }
-    drawObjects(shader, shader, view, lightProjection(), false);
+    drawObjects({shader, shader, shader, shader}, view, lightProjection(), false);
 }
 
-// ---- Main pass: the lit scene from the camera. With the main program, everything but the
-// water is drawn with its build for opaque surfaces; any other program draws everything.
+// ---- Main pass: the lit scene from the camera. Given the main program, each object is
+// drawn with the main program's build for its kind of surface; any other program draws
+// everything itself.
 void Scene::render(Shader* shader) {
-    Shader* opaque = shader == mainProgram && opaqueShader != nullptr ? opaqueShader.get() : shader;
-    drawObjects(shader, opaque, cameraView(), cameraProjection(), true);
+    PassPrograms programs{shader, shader, shader, shader};
+    if (shader == mainProgram && surfacePrograms.plain && surfacePrograms.mapped && surfacePrograms.water) {
+        programs.plain = surfacePrograms.plain.get();
+        programs.mapped = surfacePrograms.mapped.get();
+        programs.water = surfacePrograms.water.get();
+    }
+    drawObjects(programs, cameraView(), cameraProjection(), true);
     glUseProgram(shader->program);
 }
 
@@ -134,18 +151,23 @@ void Scene::setPassUniforms(Shader* shader, const mat4& view, const mat4& projec
     lights[0]->setUniforms(shader);
 }
 
-// `shader` draws the water, `opaque` everything else (the same program in the shadow pass).
-// Each leaves the pass with normal mapping and the water's switch off.
-void Scene::drawObjects(Shader* shader, Shader* opaque, const mat4& view, const mat4& projection, bool cullToView) {
-    if (opaque != shader) {
-        glUseProgram(shader->program);
-        setPassUniforms(shader, view, projection);
+// Every program of the pass leaves it with normal mapping and the water's switch off.
+void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const mat4& projection, bool cullToView) {
+    const std::array<Shader*, 4> all = {programs.given, programs.plain, programs.mapped, programs.water};
+    for (size_t k = 0; k < all.size(); ++k) {
+        if (std::find(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(k), all[k]) ==
+            all.begin() + static_cast<std::ptrdiff_t>(k)) {
+            glUseProgram(all[k]->program);
+            setPassUniforms(all[k], view, projection);
+        }
     }
-    glUseProgram(opaque->program);
-    setPassUniforms(opaque, view, projection);
-
-    const GLint modelLocation = location(opaque, "model");
-    const GLint transparentLocation = location(shader, "textureTransparent");
+    Shader* current = programs.given;
+    const auto use = [&current](Shader* shader) {
+        if (shader != current) {
+            glUseProgram(shader->program);
+            current = shader;
+        }
+    };
 
     // The main pass may skip what the camera cannot see; the shadow pass draws
     // everything, since shadows fall into view from outside it.
@@ -161,38 +183,40 @@ void Scene::drawObjects(Shader* shader, Shader* opaque, const mat4& view, const 
         const bool mapped = normalMapping && geometry != nullptr && geometry->hasNormalMap;
         // Only the water is blended, in its place in the list: it is drawn after the
         // terrain and rocks it shows through.
-        if (i == kWaterIndex && transparency) {
-            glUseProgram(shader->program);
+        const bool water = i == kWaterIndex && transparency;
+        Shader* shader = water ? programs.water : mapped ? programs.mapped : programs.plain;
+        use(shader);
+        if (water) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            if (transparentLocation != -1) {
-                glUniform1i(transparentLocation, 1);
-            }
-            setNormalMapping(shader, mapped);
-            object->draw(shader);
-            setNormalMapping(shader, false);
-            if (transparentLocation != -1) {
-                glUniform1i(transparentLocation, 0);
-            }
+            setTransparent(shader, true);
+        }
+        setNormalMapping(shader, mapped);
+        object->draw(shader);
+        setNormalMapping(shader, false);
+        if (water) {
+            setTransparent(shader, false);
             glDisable(GL_BLEND);
-            glUseProgram(opaque->program);
-        } else {
-            setNormalMapping(opaque, mapped);
-            object->draw(opaque);
         }
         ++drawn;
         clearNormalAndColourUnits();
     }
 
-    setNormalMapping(opaque, normalMapping && spinningRock->hasNormalMap);
-    spinningRock->draw(opaque);
-    setNormalMapping(opaque, false);
+    const bool rockMapped = normalMapping && spinningRock->hasNormalMap;
+    use(rockMapped ? programs.mapped : programs.plain);
+    setNormalMapping(current, rockMapped);
+    spinningRock->draw(current);
+    setNormalMapping(current, false);
 
+    // The crate sets no material of its own and shows the one its program had last, the
+    // spinning rock's: it is drawn with the rock's program. Its own normal map is bound,
+    // but it is drawn unmapped.
+    const GLint modelLocation = location(current, "model");
     if (modelLocation != -1) {
         glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(cube->drawMatrix));
     }
     textures[7]->bind(textures[7]->unit);
-    cube->draw(opaque);
+    cube->draw(current);
     drawn += 2;
     clearNormalAndColourUnits();
     if (cullToView) {

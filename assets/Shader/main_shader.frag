@@ -79,6 +79,9 @@ const vec3 kDeepWater = vec3(0.010, 0.045, 0.10);
 const float kRippleStrength = 0.9;
 vec3 shadedNormal() {
     vec3 n = normalize(worldNormal);
+#ifdef UNMAPPED_SURFACES
+    return n;
+#else
     if (normalMappingEnabled != 1) {
         return n;
     }
@@ -94,6 +97,7 @@ vec3 shadedNormal() {
     }
     vec3 tangentNormal = texture(normalMap, texCoord).xyz * 2.0 - 1.0;
     return normalize(mat3(t, b, n) * tangentNormal);
+#endif
 }
 
 // 0 fully shadowed .. 1 fully lit: a 3 x 3 tent-filtered percentage-closer test over
@@ -186,8 +190,13 @@ void main() {
     float visibility = sunVisibility();
 
     vec3 colour;
-    // A build for opaque surfaces only (OPAQUE_SURFACES defined) leaves the water's look
-    // out: a software rasterizer pays for both sides of a branch at every pixel.
+    // Builds for one kind of surface leave the other kinds' code out, since a software
+    // rasterizer pays for both sides of a branch at every pixel: OPAQUE_SURFACES the water's
+    // look, WATER_SURFACE the opaque lighting (it draws water whatever the switch says), and
+    // UNMAPPED_SURFACES the normal map.
+#if defined(WATER_SURFACE)
+    colour = waterSurface(texel.rgb, toLight, toEye, visibility, alpha);
+#else
 #ifndef OPAQUE_SURFACES
     if (textureTransparent == 1) {
         colour = waterSurface(texel.rgb, toLight, toEye, visibility, alpha);
@@ -209,6 +218,7 @@ void main() {
         float sunlit = diffuseFactor * visibility;
         colour = ambient * mix(kHollowShade, vec3(1.0), sunlit) + visibility * (diffuse + specular);
     }
+#endif
 
     // Aerial haze, a little brighter towards the sun.
     vec3 hazeColour = kHorizonSky + kSunColour * 0.12 * max(dot(-toEye, toLight), 0.0);

@@ -193,7 +193,9 @@ TEST_F(RenderPassesTest, NormalMappingFlagIsSetPerObject) {
             ASSERT_NE(owner, owners.end()) << "a draw of vertex array " << draw.vao << " that no object owns";
             ++drawsPerOwner[owner->second];
             const int expected = normalMapping && isNormalMapped(owner->second) ? 1 : 0;
-            EXPECT_EQ(draw.normalMappingEnabled, expected) << "object " << owner->second;
+            // A build of the main program without the switch draws unmapped surfaces only.
+            EXPECT_EQ(draw.normalMappingEnabled == -1 ? 0 : draw.normalMappingEnabled, expected)
+                << "object " << owner->second;
         }
         for (int i = 0; i < static_cast<int>(level->objects.size()); ++i) {
             EXPECT_GT(drawsPerOwner[i], 0) << "object " << i << " was not drawn";
@@ -226,7 +228,12 @@ TEST_F(RenderPassesTest, BlendingIsSwitchedOnForTheWaterAlone) {
                 ASSERT_NE(owner, owners.end());
                 const bool blended = transparency && owner->second == static_cast<int>(scene::kWaterIndex);
                 EXPECT_EQ(draw.blend, blended) << "object " << owner->second;
-                EXPECT_EQ(draw.textureTransparent, blended ? 1 : 0) << "object " << owner->second;
+                // The water's own build draws water whatever its switch says.
+                const bool waterBuild = !depth && draw.program == level->surfacePrograms.water->program;
+                EXPECT_EQ(waterBuild, !depth && blended) << "object " << owner->second;
+                if (draw.textureTransparent != -1) {
+                    EXPECT_EQ(draw.textureTransparent, blended ? 1 : 0) << "object " << owner->second;
+                }
                 blendedDraws += draw.blend ? 1 : 0;
             }
             EXPECT_EQ(blendedDraws > 0, transparency);
@@ -235,32 +242,33 @@ TEST_F(RenderPassesTest, BlendingIsSwitchedOnForTheWaterAlone) {
     }
 }
 
-// The main pass draws the water with the main program and everything else with its build
-// for opaque surfaces, which leaves out only the water's look: the picture is the one the
-// main program draws alone.
-TEST_F(RenderPassesTest, OpaqueBuildDrawsAllButTheWaterAndChangesNoPixel) {
+// The main pass draws every object with the main program's build for its kind of surface
+// (plain, normal-mapped, water; the crate with the spinning rock's, whose material it
+// shows), and the picture is the one the main program draws alone.
+TEST_F(RenderPassesTest, SurfaceBuildsDrawTheMainProgramsPicture) {
     const std::map<GLuint, int> owners = vertexArrayOwners(*level);
-    ASSERT_NE(level->opaqueShader, nullptr);
+    const scene::Scene::SurfacePrograms& builds = level->surfacePrograms;
+    ASSERT_TRUE(builds.plain && builds.mapped && builds.water);
     std::vector<float> withBuilds;
     {
         DrawRecorder recorder;
         withBuilds = mainPassImage();
     }
-    int waterDraws = 0;
     for (const DrawRecord& draw : drawRecords) {
         if (draw.program == depthShader->program) {
             continue;
         }
-        const bool isWater = owners.at(draw.vao) == static_cast<int>(scene::kWaterIndex);
-        EXPECT_EQ(draw.program, isWater ? mainShader->program : level->opaqueShader->program)
-            << "object " << owners.at(draw.vao);
-        waterDraws += isWater ? 1 : 0;
+        const int owner = owners.at(draw.vao);
+        const GLuint expected = owner == static_cast<int>(scene::kWaterIndex)      ? builds.water->program
+                                : isNormalMapped(owner) || owner == kCrate ? builds.mapped->program
+                                                                           : builds.plain->program;
+        EXPECT_EQ(draw.program, expected) << "object " << owner;
     }
-    EXPECT_GT(waterDraws, 0);
 
-    std::unique_ptr<Shader> opaque = std::move(level->opaqueShader);
+    scene::Scene::SurfacePrograms saved = std::move(level->surfacePrograms);
+    level->surfacePrograms = {};
     const std::vector<float> mainAlone = mainPassImage();
-    level->opaqueShader = std::move(opaque);
+    level->surfacePrograms = std::move(saved);
     ASSERT_EQ(withBuilds.size(), mainAlone.size());
     size_t differing = 0;
     for (size_t i = 0; i < withBuilds.size(); ++i) {
