@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,11 @@ namespace quarn {
 
 namespace {
 
+// Ten passes of a three-texel kernel, five in each direction, carry light this far.
+constexpr int kBlurReach = 5;  // pixels, each way along x and along y
+// The rasterizer shades 4 x 4 pixel blocks: drawing any pixel of one costs the whole block.
+constexpr GLsizei kCellSize = 4;  // pixels
+
 std::unique_ptr<Shader> markShader;
 GLuint markFramebuffer = 0;
 GLuint markTexture = 0;
@@ -19,19 +25,24 @@ GLuint vertexArray = 0;
 GLuint vertexBuffer = 0;
 GLsizei targetWidth = 0;
 GLsizei targetHeight = 0;
-GLsizei columns = 0;
-GLsizei rows = 0;
-
-std::vector<unsigned char> marks;
-std::vector<unsigned char> needed;  // marked or next to a mark, per tile
-std::vector<unsigned char> done;    // already inside a rectangle
+GLsizei tileColumns = 0;
+GLsizei tileRows = 0;
+GLsizei columns = 0;  // cells across
+GLsizei rows = 0;     // cells down
+size_t wordsPerRow = 0;
+std::vector<uint16_t> tileBits;  // four a tile, as the marking program writes them
+std::vector<uint64_t> lit;       // a bit a pixel, wordsPerRow words a row: not black
+std::vector<uint64_t> reach;     // the same, grown along x by the blur's reach
+std::vector<uint64_t> near;      // and along y: every pixel the blur can light
+std::vector<unsigned char> needed;  // per cell: holds a pixel of `near`
+std::vector<unsigned char> done;    // per cell: already inside a rectangle
 std::vector<float> vertices;  // the rectangles, 5 floats a vertex
 
-// Adds the rectangle of tiles [column0, column1) x [row0, row1) as two triangles with the
+// Adds the rectangle of cells [column0, column1) x [row0, row1) as two triangles with the
 // full-screen quad's layout: x, y, z in clip space, then u, v.
 void addRectangle(GLsizei column0, GLsizei column1, GLsizei row0, GLsizei row1) {
-    const auto across = [](GLsizei tile, GLsizei size) {
-        return std::min(1.0f, static_cast<float>(tile * kBrightTileSize) / static_cast<float>(size));
+    const auto across = [](GLsizei cell, GLsizei size) {
+        return std::min(1.0f, static_cast<float>(cell * kCellSize) / static_cast<float>(size));
     };
     const float x0 = across(column0, targetWidth);
     const float x1 = across(column1, targetWidth);
@@ -47,25 +58,103 @@ size_t at(GLsizei column, GLsizei row) {
     return static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column);
 }
 
-// A marked tile needs itself and its eight neighbours: a tile (8 pixels) is more than the
-// blur's reach (5 pixels).
-void growMarks() {
-    std::fill(needed.begin(), needed.end(), 0);
-    for (GLsizei row = 0; row < rows; ++row) {
-        for (GLsizei column = 0; column < columns; ++column) {
-            if (marks[at(column, row)] == 0) {
+// Spreads the program's tile bits into rows of pixel bits: bit i of word w in row y is
+// pixel (64 w + i, y). Bits past the right or top edge are dropped. Returns whether any
+// pixel is lit.
+bool unpackTileBits() {
+    std::fill(lit.begin(), lit.end(), 0);
+    bool any = false;
+    for (GLsizei tileRow = 0; tileRow < tileRows; ++tileRow) {
+        for (GLsizei tileColumn = 0; tileColumn < tileColumns; ++tileColumn) {
+            const size_t tile = static_cast<size_t>(tileRow) * static_cast<size_t>(tileColumns) +
+                                static_cast<size_t>(tileColumn);
+            const uint16_t* words = &tileBits[4 * tile];
+            if ((words[0] | words[1] | words[2] | words[3]) == 0) {
                 continue;
             }
-            for (GLsizei r = std::max(0, row - 1); r <= std::min(rows - 1, row + 1); ++r) {
-                for (GLsizei c = std::max(0, column - 1); c <= std::min(columns - 1, column + 1); ++c) {
-                    needed[at(c, r)] = 1;
+            any = true;
+            const size_t x = static_cast<size_t>(tileColumn) * kBrightTileSize;
+            for (GLsizei line = 0; line < kBrightTileSize; ++line) {
+                const GLsizei y = tileRow * kBrightTileSize + line;
+                if (y >= targetHeight) {
+                    break;
+                }
+                const uint64_t byte = (words[line / 2] >> ((line % 2) * 8)) & 0xFFu;
+                // A tile's eight pixels never straddle two words.
+                lit[static_cast<size_t>(y) * wordsPerRow + x / 64] |= byte << (x % 64);
+            }
+        }
+    }
+    const size_t tail = static_cast<size_t>(targetWidth) % 64;
+    if (tail != 0) {
+        for (size_t y = 0; y < static_cast<size_t>(targetHeight); ++y) {
+            lit[y * wordsPerRow + wordsPerRow - 1] &= (uint64_t{1} << tail) - 1;
+        }
+    }
+    return any;
+}
+
+// Every pixel within the blur's reach of a lit one, along x and then along y.
+void growByReach() {
+    const size_t tail = static_cast<size_t>(targetWidth) % 64;
+    for (size_t y = 0; y < static_cast<size_t>(targetHeight); ++y) {
+        const uint64_t* in = &lit[y * wordsPerRow];
+        uint64_t* out = &reach[y * wordsPerRow];
+        for (size_t w = 0; w < wordsPerRow; ++w) {
+            uint64_t grown = in[w];
+            const uint64_t before = w > 0 ? in[w - 1] : 0;
+            const uint64_t after = w + 1 < wordsPerRow ? in[w + 1] : 0;
+            if ((grown | before | after) == 0) {
+                out[w] = 0;
+                continue;
+            }
+            for (int s = 1; s <= kBlurReach; ++s) {
+                // From the pixels s to the left (lower x) and s to the right.
+                grown |= (in[w] << s) | (before >> (64 - s));
+                grown |= (in[w] >> s) | (after << (64 - s));
+            }
+            out[w] = grown;
+        }
+        // Nothing beyond the right edge.
+        if (tail != 0) {
+            out[wordsPerRow - 1] &= (uint64_t{1} << tail) - 1;
+        }
+    }
+    for (GLsizei y = 0; y < targetHeight; ++y) {
+        const GLsizei first = std::max(0, y - kBlurReach);
+        const GLsizei last = std::min(targetHeight - 1, y + kBlurReach);
+        for (size_t w = 0; w < wordsPerRow; ++w) {
+            uint64_t grown = 0;
+            for (GLsizei from = first; from <= last; ++from) {
+                grown |= reach[static_cast<size_t>(from) * wordsPerRow + w];
+            }
+            near[static_cast<size_t>(y) * wordsPerRow + w] = grown;
+        }
+    }
+}
+
+// A cell is needed when any of its pixels can be lit.
+void markNeededCells() {
+    std::fill(needed.begin(), needed.end(), 0);
+    for (GLsizei row = 0; row < rows; ++row) {
+        const GLsizei y0 = row * kCellSize;
+        const GLsizei y1 = std::min(targetHeight, y0 + kCellSize);
+        for (size_t w = 0; w < wordsPerRow; ++w) {
+            uint64_t any = 0;
+            for (GLsizei y = y0; y < y1; ++y) {
+                any |= near[static_cast<size_t>(y) * wordsPerRow + w];
+            }
+            // Bits past the right edge are clear, so no cell past the last is marked.
+            for (GLsizei bit = 0; any != 0 && bit < 64; bit += kCellSize) {
+                if (((any >> bit) & ((uint64_t{1} << kCellSize) - 1)) != 0) {
+                    needed[at(static_cast<GLsizei>(w * 64 / kCellSize) + bit / kCellSize, row)] = 1;
                 }
             }
         }
     }
 }
 
-// Whether row holds exactly the run [column, end) of needed tiles not yet drawn, bounded on
+// Whether row holds exactly the run [column, end) of needed cells not yet drawn, bounded on
 // both sides, so that a rectangle may go on down into it.
 bool sameRun(GLsizei row, GLsizei column, GLsizei end) {
     for (GLsizei c = column; c < end; ++c) {
@@ -76,7 +165,7 @@ bool sameRun(GLsizei row, GLsizei column, GLsizei end) {
     return (column == 0 || needed[at(column - 1, row)] == 0) && (end == columns || needed[at(end, row)] == 0);
 }
 
-// One rectangle per run of needed tiles along a row, carried down while the rows below
+// One rectangle per run of needed cells along a row, carried down while the rows below
 // hold the same run: every needed pixel is drawn exactly once.
 void buildRectangles() {
     std::fill(done.begin(), done.end(), 0);
@@ -111,20 +200,24 @@ void buildRectangles() {
 void createBrightTiles(GLsizei width, GLsizei height) {
     targetWidth = width;
     targetHeight = height;
-    columns = (width + kBrightTileSize - 1) / kBrightTileSize;
-    rows = (height + kBrightTileSize - 1) / kBrightTileSize;
-    marks.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
-    needed.assign(marks.size(), 0);
-    done.assign(marks.size(), 0);
-
+    tileColumns = (width + kBrightTileSize - 1) / kBrightTileSize;
+    tileRows = (height + kBrightTileSize - 1) / kBrightTileSize;
+    columns = (width + kCellSize - 1) / kCellSize;
+    rows = (height + kCellSize - 1) / kCellSize;
+    wordsPerRow = (static_cast<size_t>(width) + 63) / 64;
+    tileBits.assign(4 * static_cast<size_t>(tileColumns) * static_cast<size_t>(tileRows), 0);
+    lit.assign(wordsPerRow * static_cast<size_t>(height), 0);
+    reach.assign(lit.size(), 0);
+    near.assign(lit.size(), 0);
+    needed.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+    done.assign(needed.size(), 0);
     markShader = std::make_unique<Shader>("Shader/bright_tiles_shader.vert", "Shader/bright_tiles_shader.frag");
     glUseProgram(markShader->program);
     glUniform1i(glGetUniformLocation(markShader->program, "image"), 0);
-
-    // One texel per tile: white where the tile is not black.
+    // One texel per tile: a bit per pixel, as four 16-bit words.
     glGenTextures(1, &markTexture);
     glBindTexture(GL_TEXTURE_2D, markTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, columns, rows, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16UI, tileColumns, tileRows, 0, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -132,7 +225,6 @@ void createBrightTiles(GLsizei width, GLsizei height) {
     glBindFramebuffer(GL_FRAMEBUFFER, markFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, markTexture, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-
     // The rectangles, in the full-screen quad's vertex layout.
     glGenVertexArrays(1, &vertexArray);
     glGenBuffers(1, &vertexBuffer);
@@ -152,17 +244,22 @@ void releaseBrightTiles() {
 
 void collectBrightTiles(GLuint brightTexture) {
     glBindFramebuffer(GL_FRAMEBUFFER, markFramebuffer);
-    glViewport(0, 0, columns, rows);
+    glViewport(0, 0, tileColumns, tileRows);
     glUseProgram(markShader->program);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, brightTexture);
     renderQuad();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, columns, rows, GL_RED, GL_UNSIGNED_BYTE, marks.data());
+    glReadPixels(0, 0, tileColumns, tileRows, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, tileBits.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, targetWidth, targetHeight);
 
-    growMarks();
+    if (unpackTileBits()) {
+        growByReach();
+        markNeededCells();
+    } else {
+        std::fill(needed.begin(), needed.end(), 0);
+    }
     buildRectangles();
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),

@@ -1,8 +1,9 @@
-// Where the frame is bright: a small pass marks the 8 x 8 pixel tiles of the scene's bright
-// output that hold anything but black, and the bloom blur draws only the marked tiles and
-// their neighbours. Everywhere else the bloom stays black, as a blur of black is. The
-// program, the one-texel-per-tile target and the rectangles are made at start-up next to
-// the render targets; the program is released at shutdown, the rest goes with the context.
+// Where the frame is bright: a small pass records which pixels of the scene's bright output
+// hold anything but black (a bit each, an 8 x 8 pixel tile per texel), and the bloom blur
+// draws only the 4 x 4 pixel blocks within its reach of them. Everywhere else the bloom
+// stays black, as a blur of black is. The program, the bit target and the rectangles are
+// made at start-up next to the render targets; the program is released at shutdown, the
+// rest goes with the context.
 #pragma once
 
 #include <GL/glew.h>
@@ -15,11 +16,11 @@ constexpr GLsizei kBrightTileSize = 8;  // pixels; the marking program uses the 
 void createBrightTiles(GLsizei width, GLsizei height);
 void releaseBrightTiles();
 
-// Marks the tiles of `brightTexture` that are not black, reads the marks back (waiting for
-// the passes that drew it) and turns the marked tiles, with a tile's margin round each,
-// into rectangles for drawBrightTiles. The margin covers the blur's reach: ten passes of a
-// three-texel kernel carry light at most five pixels. Leaves the viewport at the target's
-// size and the default framebuffer bound.
+// Finds the pixels of `brightTexture` that are not black, reads them back (waiting for the
+// passes that drew it) and turns them, with the blur's reach round each, into rectangles
+// of whole 4 x 4 blocks for drawBrightTiles. Ten passes of a three-texel kernel carry light
+// at most five pixels each way. Leaves the viewport at the target's size and the default
+// framebuffer bound.
 void collectBrightTiles(GLuint brightTexture);
 
 // Draws the collected rectangles with the program in use, like renderQuad but only there.
