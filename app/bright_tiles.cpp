@@ -32,9 +32,9 @@ GLsizei rows = 0;     // cells down
 size_t wordsPerRow = 0;
 std::vector<uint16_t> tileBits;  // four a tile, as the marking program writes them
 std::vector<uint64_t> lit;       // a bit a pixel, wordsPerRow words a row: not black
-std::vector<uint64_t> reach;     // the same, grown along x by the blur's reach
-std::vector<uint64_t> near;      // and along y: every pixel the blur can light
-std::vector<unsigned char> needed;  // per cell: holds a pixel of `near`
+std::vector<uint64_t> litGrownX;  // the same, grown along x by the blur's reach
+std::vector<uint64_t> inReach;    // and along y: every pixel the blur can light
+std::vector<unsigned char> needed;  // per cell: holds a pixel of `inReach`
 std::vector<unsigned char> done;    // per cell: already inside a rectangle
 std::vector<float> vertices;  // the rectangles, 5 floats a vertex
 
@@ -99,7 +99,7 @@ void growByReach() {
     const size_t tail = static_cast<size_t>(targetWidth) % 64;
     for (size_t y = 0; y < static_cast<size_t>(targetHeight); ++y) {
         const uint64_t* in = &lit[y * wordsPerRow];
-        uint64_t* out = &reach[y * wordsPerRow];
+        uint64_t* out = &litGrownX[y * wordsPerRow];
         for (size_t w = 0; w < wordsPerRow; ++w) {
             uint64_t grown = in[w];
             const uint64_t before = w > 0 ? in[w - 1] : 0;
@@ -126,9 +126,9 @@ void growByReach() {
         for (size_t w = 0; w < wordsPerRow; ++w) {
             uint64_t grown = 0;
             for (GLsizei from = first; from <= last; ++from) {
-                grown |= reach[static_cast<size_t>(from) * wordsPerRow + w];
+                grown |= litGrownX[static_cast<size_t>(from) * wordsPerRow + w];
             }
-            near[static_cast<size_t>(y) * wordsPerRow + w] = grown;
+            inReach[static_cast<size_t>(y) * wordsPerRow + w] = grown;
         }
     }
 }
@@ -142,7 +142,7 @@ void markNeededCells() {
         for (size_t w = 0; w < wordsPerRow; ++w) {
             uint64_t any = 0;
             for (GLsizei y = y0; y < y1; ++y) {
-                any |= near[static_cast<size_t>(y) * wordsPerRow + w];
+                any |= inReach[static_cast<size_t>(y) * wordsPerRow + w];
             }
             // Bits past the right edge are clear, so no cell past the last is marked.
             for (GLsizei bit = 0; any != 0 && bit < 64; bit += kCellSize) {
@@ -207,8 +207,8 @@ void createBrightTiles(GLsizei width, GLsizei height) {
     wordsPerRow = (static_cast<size_t>(width) + 63) / 64;
     tileBits.assign(4 * static_cast<size_t>(tileColumns) * static_cast<size_t>(tileRows), 0);
     lit.assign(wordsPerRow * static_cast<size_t>(height), 0);
-    reach.assign(lit.size(), 0);
-    near.assign(lit.size(), 0);
+    litGrownX.assign(lit.size(), 0);
+    inReach.assign(lit.size(), 0);
     needed.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
     done.assign(needed.size(), 0);
     markShader = std::make_unique<Shader>("Shader/bright_tiles_shader.vert", "Shader/bright_tiles_shader.frag");

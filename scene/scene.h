@@ -123,7 +123,7 @@ public:
         std::unique_ptr<Shader> water;   // the blended water
     };
     SurfacePrograms surfacePrograms;
-    Shader* mainProgram = nullptr;
+    Shader* mainProgram = nullptr;  // the program the builds are made from
 
     physics::ControllerManager* controllerManager = nullptr;
     physics::Foundation* foundation = nullptr;

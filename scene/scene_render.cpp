@@ -154,14 +154,15 @@ void Scene::setPassUniforms(Shader* shader, const mat4& view, const mat4& projec
 // Every program of the pass leaves it with normal mapping and the water's switch off.
 void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const mat4& projection, bool cullToView) {
     const std::array<Shader*, 4> all = {programs.given, programs.plain, programs.mapped, programs.water};
+    Shader* current = nullptr;
     for (size_t k = 0; k < all.size(); ++k) {
         if (std::find(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(k), all[k]) ==
             all.begin() + static_cast<std::ptrdiff_t>(k)) {
-            glUseProgram(all[k]->program);
-            setPassUniforms(all[k], view, projection);
+            current = all[k];
+            glUseProgram(current->program);
+            setPassUniforms(current, view, projection);
         }
     }
-    Shader* current = programs.given;
     const auto use = [&current](Shader* shader) {
         if (shader != current) {
             glUseProgram(shader->program);
