@@ -64,9 +64,9 @@ void setInt(const Shader& shader, const char* name, int value) {
 
 // Blurs the bright part of the scene into pingpongTextures[0], alternating directions.
 // Each pass draws only within the blur's reach of the bright output's pixels that are not
-// black; the rest of both targets stays the black that a blur of black would give. Each target is cleared
-// by the first pass into it (which does not read it), so that the clear costs no
-// framebuffer switch of its own.
+// black; the rest of both targets stays the black that a blur of black would give. The
+// first pass into each target (which does not read it) clears it, so that the clear
+// costs no framebuffer switch of its own.
 void blurBrightParts() {
     collectBrightTiles(sceneColorTextures[1]);
     glUseProgram(blurShader->program);

@@ -48,18 +48,17 @@ DecodedImage readImageFile(const std::string& path) {
     }
     if (loaded) {
         decoded.loaded = true;
-        decoded.format = static_cast<GLenum>(ilGetInteger(IL_IMAGE_FORMAT));
-        decoded.channels = decoded.format == GL_RGBA ? 4 : 3;
         // Rows in the order DevIL holds them (file order, top row first), which matches the
         // V flip of the model import.
         ImageLevel level;
         level.width = ilGetInteger(IL_IMAGE_WIDTH);
         level.height = ilGetInteger(IL_IMAGE_HEIGHT);
         const ILubyte* data = ilGetData();
-        level.pixels.assign(data, data + static_cast<size_t>(level.width) * level.height * decoded.channels);
+        const size_t bytes = static_cast<size_t>(level.width) * level.height * DecodedImage::channels;
+        level.pixels.assign(data, data + bytes);
         decoded.levels.push_back(std::move(level));
         while (decoded.levels.back().width > 1 || decoded.levels.back().height > 1) {
-            decoded.levels.push_back(halveImage(decoded.levels.back(), decoded.channels));
+            decoded.levels.push_back(halveImage(decoded.levels.back(), DecodedImage::channels));
         }
     }
     ilGetError();  // a failed load leaves an error code behind; the next load starts clean

@@ -13,9 +13,9 @@
 namespace quarn {
 
 struct DecodedImage {
+    static constexpr GLenum format = GL_RGBA;
+    static constexpr int channels = 4;
     bool loaded = false;             // false: the file could not be read
-    GLenum format = GL_RGBA;         // always GL_RGBA
-    int channels = 4;
     std::vector<ImageLevel> levels;  // the image, then each half down to 1 x 1
 };
 

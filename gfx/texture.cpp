@@ -41,8 +41,8 @@ void uploadLevels(const DecodedImage& image) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (size_t index = 0; index < image.levels.size(); ++index) {
         const ImageLevel& level = image.levels[index];
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), static_cast<GLint>(image.format), level.width,
-                     level.height, 0, image.format, GL_UNSIGNED_BYTE, level.pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), static_cast<GLint>(DecodedImage::format),
+                     level.width, level.height, 0, DecodedImage::format, GL_UNSIGNED_BYTE, level.pixels.data());
     }
 }
 
