@@ -91,6 +91,7 @@ void renderHud() {
     run.runTime = level->runTime;
     run.newBest = level->newBest;
     run.bestTime = level->bestTime.best();
+    run.note = level->resultNote;
     renderHudFor(run);
 }
 
@@ -143,6 +144,9 @@ void renderHudFor(const HudRun& run) {
     if (!run.paused && run.gameWon && run.newBest) {
         drawLine("New best: " + tenthsText(run.bestTime) + " s", bannerX, height * 0.5f - height / 10.0f, kLineScale,
                  kNewBestColor);
+    }
+    if (!run.paused && (run.gameWon || run.gameOver) && !run.note.empty()) {
+        drawLine(run.note, bannerX, height * 0.5f - height * 2.0f / 10.0f, kStatusScale, kNewBestColor);
     }
 }
 

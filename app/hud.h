@@ -31,6 +31,7 @@ struct HudRun {
     float runTime = 0.0f;   // seconds
     bool newBest = false;   // a line below the result gives bestTime
     float bestTime = 0.0f;  // seconds
+    std::string note;       // a line under the result saying why; empty for none
 };
 
 // Draws into whatever framebuffer is bound, with the scene's run.

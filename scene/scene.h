@@ -140,6 +140,9 @@ public:
     float runTime = 0.0f;    // seconds the current run has been going; stops on a result
     BestTime bestTime;       // start-up points it at the player's record file
     bool newBest = false;    // this run's win beat the best before it
+    // One short line under the result: why the run was lost, or why a win does not count
+    // as a record; empty when there is nothing to add. Cleared with the result.
+    std::string resultNote;
 
     std::vector<physics::RigidStatic*> rockActors;
     float videoTimer = 0.0f;  // seconds since the animated textures last advanced

@@ -71,6 +71,7 @@ void Scene::applyRules(float deltaTime) {
         gameOver = false;
         gameWon = false;
         newBest = false;
+        resultNote.clear();
     }
     if (gameWon || gameOver) {
         return;
@@ -142,6 +143,7 @@ void Scene::startNewRun() {
     gameOver = false;
     gameWon = false;
     newBest = false;
+    resultNote.clear();
     paused = false;
     runTime = 0.0f;
 
