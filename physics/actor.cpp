@@ -243,6 +243,19 @@ void RigidDynamic::setAngularVelocity(const Vec3& velocity) {
     rigidBody->activate(true);
 }
 
+void RigidDynamic::setLinearDamping(float damping) {
+    rigidBody->setDamping(std::clamp(damping, 0.0f, 1.0f), rigidBody->getAngularDamping());
+}
+
+void RigidDynamic::setAngularDamping(float damping) {
+    rigidBody->setDamping(rigidBody->getLinearDamping(), std::clamp(damping, 0.0f, 1.0f));
+}
+
+void RigidDynamic::setSleepThreshold(float speed) {
+    const float threshold = std::max(speed, 0.0f);
+    rigidBody->setSleepingThresholds(threshold, threshold);
+}
+
 void RigidDynamic::setKinematic(bool on) {
     World* in = world;
     if (in != nullptr) {

@@ -136,6 +136,12 @@ public:
     // Radians per second about the world axes.
     Vec3 getAngularVelocity() const;
     void setAngularVelocity(const Vec3& velocity);
+    // The share of its speed (0..1) the body loses per second to the air, straight and turning.
+    void setLinearDamping(float damping);
+    void setAngularDamping(float damping);
+    // Below this speed (metres or radians per second) for a while the body comes to rest and
+    // is no longer simulated until something touches it.
+    void setSleepThreshold(float speed);
     // A kinematic body is moved only by its owner and pushes dynamic bodies aside.
     void setKinematic(bool kinematic);
     bool isKinematic() const;

@@ -22,6 +22,11 @@ constexpr float kTangentCosine = 1.0e-3f;
 constexpr float kClimbTolerance = 1.0e-4f;
 // Motion shorter than this (metres) is not swept at all.
 constexpr float kNoMotion = 1.0e-7f;
+// A character pushes a loose body it walks into up to its own speed, slower in proportion
+// for a body heavier than itself: it leans into it with this weight (kilograms).
+constexpr float kCharacterMass = 80.0f;
+// Only a body ahead of the walk is pushed: the touch's normal within about 70° of it.
+constexpr float kPushCosine = 0.35f;
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -32,7 +37,10 @@ public:
     SweepCallback(const btCollisionObject* self, const btVector3& from, const btVector3& to,
                   uint32_t queryFlags)
         : ClosestConvexResultCallback(from, to), self(self), direction((to - from).normalized()),
-          queryFlags(queryFlags) {}
+          queryFlags(queryFlags) {
+        // Characters' bodies are in a filter group of their own (see the constructor).
+        m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter | btBroadphaseProxy::CharacterFilter;
+    }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -118,8 +126,7 @@ Controller::Controller(ControllerManager* manager, const CapsuleControllerDesc& 
     upRotation = fromBullet(shortestArcQuatNormalize2(capsuleAxis, upAxis));
 
     // Sweeps use the capsule grown by the contact offset, so the real capsule comes to rest
-    // that far from surfaces. The body reaches out just as far: it touches what the capsule
-    // stops at, so a box walked into is pushed by the body's motion.
+    // that far from surfaces. The body has the same size.
     sweepShape = std::make_unique<btCapsuleShape>(radius + contactOffset, height);
     bodyShape = std::make_unique<btCapsuleShape>(radius + contactOffset, height);
 
@@ -135,6 +142,14 @@ Controller::Controller(ControllerManager* manager, const CapsuleControllerDesc& 
         actor->body()->setRestitution(std::clamp(desc.material->restitution, 0.0f, 1.0f));
     }
     world->addActor(*actor);
+    // The body stands for the character in the world but shoves nothing by contact: a
+    // kinematic body would drive whatever it lands on or rises into with unlimited force.
+    // Loose bodies are pushed by the walk itself instead (pushTouchedBodies), and other
+    // characters' sweeps still see it.
+    if (btBroadphaseProxy* proxy = actor->body()->getBroadphaseHandle()) {
+        proxy->m_collisionFilterGroup = btBroadphaseProxy::CharacterFilter;
+        proxy->m_collisionFilterMask = btBroadphaseProxy::CharacterFilter;
+    }
     lastBodyPosition = pose.p;
 }
 
@@ -284,11 +299,45 @@ CollisionFlags Controller::move(const Vec3& displacement, float minDistance, flo
         attempt = std::move(flat);
     }
 
+    // Only a character with its feet on the ground (after its last move) has anything to
+    // push from: one rising or falling past a body does not shove it.
+    const bool footing = (lastFlags & kCollisionDown) != 0;
     position = ExtendedVec3(attempt.position);
     lastFlags = attempt.flags;
     reportTouches(attempt);
+    if (footing) {
+        pushTouchedBodies(attempt, displacement, elapsedTime);
+    }
     syncBody();
     return attempt.flags;
+}
+
+void Controller::pushTouchedBodies(const Attempt& attempt, const Vec3& displacement, float elapsedTime) {
+    const Vec3 sideways = displacement - glm::dot(displacement, up) * up;
+    const float length = glm::length(sideways);
+    if (!(elapsedTime > 0.0f) || length <= kNoMotion) {
+        return;
+    }
+    const Vec3 way = sideways / length;
+    const float speed = length / elapsedTime;
+    for (const SweepHit& touched : attempt.touched) {
+        auto* body = const_cast<btRigidBody*>(btRigidBody::upcast(touched.object));
+        if (body == nullptr || body->isStaticOrKinematicObject() || !(body->getInvMass() > 0.0f)) {
+            continue;
+        }
+        // The normal points at the capsule: a body ahead has it against the walk.
+        if (glm::dot(-touched.normal, way) < kPushCosine) {
+            continue;
+        }
+        const float target = speed * std::min(1.0f, kCharacterMass * body->getInvMass());
+        btVector3 velocity = body->getLinearVelocity();
+        const float along = velocity.dot(toBullet(way));
+        if (along < target) {
+            velocity += toBullet(way) * (target - along);
+            body->setLinearVelocity(velocity);
+            body->activate(true);
+        }
+    }
 }
 
 void Controller::reportTouches(const Attempt& attempt) {

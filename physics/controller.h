@@ -146,6 +146,8 @@ private:
                SweepHit& hit) const;
     bool isWalkable(const SweepHit& hit) const;
     void reportTouches(const Attempt& attempt);
+    // Loose bodies in the way of the move's sideways part are pushed along.
+    void pushTouchedBodies(const Attempt& attempt, const Vec3& displacement, float elapsedTime);
     void syncBody();
 
     ControllerManager* manager = nullptr;
