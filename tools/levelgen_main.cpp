@@ -1,6 +1,7 @@
 // quarn_levelgen: writes the level model, textures, animation frames and sounds into the asset
 // folder given on the command line, and a reviewers' map and the desktop icon next to it. Same
 // bytes on every run.
+#include "tools/checkpoint_gates.h"
 #include "tools/collada_writer.h"
 #include "tools/icon.h"
 #include "tools/level_layout.h"
@@ -15,6 +16,7 @@
 
 namespace fs = std::filesystem;
 using namespace quarn::levelgen;
+namespace scene = quarn::scene;
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -36,6 +38,9 @@ int main(int argc, char** argv) {
     ColladaWriter writer;
     buildLevelModel(layout, writer);
     bool ok = writer.write((root / "Model/SnowTerrain/track1.dae").string());
+    ok = scene::writeCheckpointTable((root / "Model/SnowTerrain/track1.checkpoints").string(),
+                                     checkpointGates(layout)) &&
+         ok;
     ok = writeTextures((root / "Texture").string()) && ok;
     ok = writeSounds((root / "Sound").string()) && ok;
     ok = writeLevelMap(layout, (root.parent_path() / "level_map.png").string()) && ok;

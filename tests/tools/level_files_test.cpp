@@ -429,7 +429,7 @@ TEST_F(LevelFiles, GeneratingTwiceGivesIdenticalFiles) {
     }
     sameBytes(root / "level_map.png", assets().parent_path() / "level_map.png");
     sameBytes(root / "quarn.png", assets().parent_path() / "quarn.png");
-    EXPECT_EQ(compared, 51u);  // model, 40 images, the map, the icon, 8 sounds
+    EXPECT_EQ(compared, 52u);  // model, checkpoints, 40 images, the map, the icon, 8 sounds
     fs::remove_all(root);
 }
 

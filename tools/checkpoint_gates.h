@@ -1,0 +1,17 @@
+// The checkpoint gates of a track, placed along its layout's centreline: what the generator
+// writes as the level's checkpoint table, and what the tests drive through.
+#pragma once
+
+#include <vector>
+
+#include "scene/checkpoint_table.h"
+#include "tools/level_layout.h"
+
+namespace quarn::levelgen {
+
+// Gates every 20-30 m of the centreline, none in the first and last stretches (the start and
+// the jump onto the crate), each as wide as the track with a margin and as high as a jump
+// from the track around it reaches.
+std::vector<scene::CheckpointGate> checkpointGates(const LevelLayout& layout);
+
+}  // namespace quarn::levelgen
