@@ -149,12 +149,16 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     glUseProgram(mainShader->program);
     // Every object below comes from the one level file: parse it once.
     ImportSession imports;
+    std::string errorText;
 
     // 0. A level that cannot be played is not built at all; start-up reports it and stops.
     levelError = findLevelFault(kLevelFile);
     if (!levelError.empty()) {
         return;
     }
+
+    // The gates a record run passes; a level without them plays, but keeps no records.
+    checkpoints = Checkpoints::load(kLevelFile);
 
     // 1. The physics world comes first: the player's controller needs its manager.
     if (!createPhysicsWorld()) {
@@ -219,6 +223,12 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     Geometry* monitorObject = add("Monitor1", 0);
     monitor = monitorObject;
     overrideFirstMaterial(*monitorObject, 1.0f);
+    // The fence behind the start, where the level has one: it shows the wall that stops a
+    // hero walking back.
+    if (const aiScene* level = ImportSession::activeScene(kLevelFile, errorText); level != nullptr &&
+        level->mRootNode != nullptr && findNode(level->mRootNode, "Fence") != nullptr) {
+        fence = add("Fence", 6);
+    }
 
     for (int i = 0; i < 4; ++i) {
         const std::string node = "Pfeil" + std::to_string(i);
@@ -247,6 +257,7 @@ Scene::~Scene() {
     cube.reset();
     ground = nullptr;
     finishLine = nullptr;
+    fence = nullptr;
     water = nullptr;
     monitor = nullptr;
     objects.clear();

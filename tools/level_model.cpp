@@ -251,6 +251,32 @@ void addCrate(const LevelLayout& layout, ColladaWriter& writer) {
     writer.addNode(std::move(node));
 }
 
+// A wooden fence across the ridge just behind the start: what stops a hero walking back.
+void addFence(const LevelLayout& layout, ColladaWriter& writer) {
+    ColladaNode node;
+    node.name = "Fence";
+    // The game's wall stands 3 m behind the hero's start; the fence just beyond it, so a hero
+    // backing into the wall seems to touch the fence. Its foot is on the snow at the start.
+    const float surface = layout.start.y - 1.35f;
+    node.matrix = translation(glm::vec3(layout.start.x, surface, layout.start.z + 3.15f));
+    MeshPart part;
+    part.material = "wood";
+    // Posts a metre high (sunk a metre more, for the shoulders either side), every 1.6 m
+    // across the flat top and its shoulders, and two rails: low enough to stay under the
+    // chase camera's view of the start.
+    const float half = layout.trackHalfWidth + 1.2f;
+    const int posts = 7;
+    for (int i = 0; i < posts; ++i) {
+        const float x = -half + 2.0f * half * static_cast<float>(i) / static_cast<float>(posts - 1);
+        addBox(part, glm::vec3(x, 0.0f, 0.0f), glm::vec3(0.1f, 1.0f, 0.1f), 0.5f);
+    }
+    for (float y : {0.4f, 0.85f}) {
+        addBox(part, glm::vec3(0.0f, y, -0.14f), glm::vec3(half, 0.09f, 0.04f), 0.5f);
+    }
+    node.parts.push_back(std::move(part));
+    writer.addNode(std::move(node));
+}
+
 void addTorus(const LevelLayout& layout, ColladaWriter& writer) {
     ColladaNode node;
     node.name = "Torus";
@@ -455,6 +481,7 @@ void buildLevelModel(const LevelLayout& layout, ColladaWriter& writer) {
     addCrate(layout, writer);
     addMonitor(layout, writer);
     addArrows(layout, writer);
+    addFence(layout, writer);
     addSun(writer);
 }
 

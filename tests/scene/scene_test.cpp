@@ -13,7 +13,7 @@ namespace {
 using test::SceneTest;
 
 TEST_F(SceneTest, BuildsEveryListInItsFixedOrder) {
-    EXPECT_EQ(level->objects.size(), 19u);
+    EXPECT_EQ(level->objects.size(), 20u);
     EXPECT_EQ(level->arrows.size(), 4u);
     EXPECT_EQ(level->textures.size(), 10u);
     EXPECT_EQ(level->crashFrames.size(), 14u);
@@ -24,6 +24,7 @@ TEST_F(SceneTest, BuildsEveryListInItsFixedOrder) {
     EXPECT_EQ(level->finishLine, level->objects[2].get());
     EXPECT_EQ(level->water, level->objects[16].get());
     EXPECT_EQ(level->monitor, level->objects[18].get());
+    EXPECT_EQ(level->fence, level->objects[19].get());
     EXPECT_NE(level->objects[17].get(), static_cast<scene::SceneObject*>(level->cube.get()));
     EXPECT_EQ(level->rockActors.size(), 12u);
     for (const auto& frame : level->waterFrames) {

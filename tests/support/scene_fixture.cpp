@@ -39,7 +39,7 @@ void SceneTest::SetUp() {
                                                 engine.cooking);
     level = app::scene.get();
     ASSERT_NE(level->pxScene, nullptr);
-    ASSERT_EQ(level->objects.size(), 19u) << "is QUARN_ASSET_DIR the generated asset folder?";
+    ASSERT_EQ(level->objects.size(), 20u) << "is QUARN_ASSET_DIR the generated asset folder?";
     setInputSource(&keys);
 }
 
