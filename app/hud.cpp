@@ -88,7 +88,7 @@ void renderHud() {
     run.gameOver = level->gameOver;
     run.paused = level->paused;
     run.timed = true;
-    run.runTime = level->runTime;
+    run.runTime = level->runClock.seconds();
     run.newBest = level->newBest;
     run.bestTime = level->bestTime.best();
     run.note = level->resultNote;

@@ -86,6 +86,12 @@ void setInputSource(InputSource* source) {
     currentSource = source != nullptr ? source : &glfwInput;
 }
 
+void discardMoveActions(GLFWwindow* window) {
+    for (Action action : {Action::WalkForward, Action::WalkBackward, Action::TurnLeft, Action::TurnRight, Action::Jump}) {
+        actionDown(window, action);
+    }
+}
+
 bool gamepadActionDown(const GamepadState& pad, Action action) {
     if (!pad.connected) {
         return false;

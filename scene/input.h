@@ -95,6 +95,9 @@ constexpr float kStickDeadZone = 0.25f;
 
 // Is the action held now, on the keyboard of window or on the gamepad.
 bool actionDown(GLFWwindow* window, Action action);
+// Asks once for every walk, turn and jump action and forgets the answers: a key tapped
+// while nothing could move (GLFW keeps a tap until it is asked for) does not act later.
+void discardMoveActions(GLFWwindow* window);
 // The same for a gamepad state alone.
 bool gamepadActionDown(const GamepadState& pad, Action action);
 

@@ -34,6 +34,15 @@ constexpr float kTurnSwingReset = 45.0f;     // degrees
 // update or two at a crawl, a hop off a crest does not count as a jump's landing.
 constexpr float kMinLandingAirTime = 0.15f;  // seconds off the ground
 constexpr float kMinLandingSpeed = 2.0f;     // metres per second downwards
+// A hero lost in the lake drops to the water at a fall's pace, then goes under slowly enough
+// to be seen, until the head (1.3 m over the centre) is half a metre under. A winner comes
+// down onto the crate at the same pace.
+constexpr float kDropSpeed = 10.0f;          // metres per second
+constexpr float kSinkSpeed = 1.5f;           // metres per second
+constexpr float kHeadAboveCentre = 1.3f;     // metres
+// The capsule's centre over the surface it stands on: radius, half the cylinder, the skin.
+constexpr float kCentreAboveFeet = 1.35f;    // metres
+constexpr float kSunkDepth = 0.5f;           // metres under the surface
 
 // Where a limb's pivot sits in the body's frame, from its node origin's offset d to the
 // body origin: the world y and z swap (the body's local z is world up), and a fixed
@@ -124,6 +133,42 @@ Plome::~Plome() {
     if (controller != nullptr) {
         controller->release();
     }
+}
+
+void Plome::standOn(float surfaceY, float deltaTime) {
+    // Standing at rest: no key moves, the limbs hang straight.
+    motion.walking = false;
+    motion.turning = false;
+    motion.jumping = false;
+    motion.armSwing = 0.0f;
+    motion.legSwing = 0.0f;
+    motion.turnSwing = 0.0f;
+    const vec3 p = getPosition();
+    const float target = surfaceY + kCentreAboveFeet;
+    const float reach = kDropSpeed * deltaTime;
+    const float y = p.y > target ? std::max(target, p.y - reach) : std::min(target, p.y + reach);
+    setPosition(p.x, y, p.z);
+    if (controller != nullptr) {
+        controller->setPosition(physics::ExtendedVec3(p.x, y, p.z));
+    }
+    poseLimbs();
+    previousY = y;
+}
+
+void Plome::sinkInto(float waterY, float deltaTime) {
+    const vec3 p = getPosition();
+    const float lowestY = waterY - kSunkDepth - kHeadAboveCentre;
+    if (!(p.y > lowestY)) {
+        return;
+    }
+    const float speed = p.y > waterY ? kDropSpeed : kSinkSpeed;
+    const float y = std::max(lowestY, p.y - speed * deltaTime);
+    setPosition(p.x, y, p.z);
+    if (controller != nullptr) {
+        controller->setPosition(physics::ExtendedVec3(p.x, y, p.z));
+    }
+    poseLimbs();
+    previousY = y;
 }
 
 physics::CollisionFlags Plome::move(const vec3& displacement, float deltaTime) {

@@ -44,6 +44,14 @@ public:
     // Back where the level starts the character: pose, facing, capsule and a fresh
     // movement state, as right after construction.
     void returnToStart();
+    // Whether the last update asked to walk, turn or jump.
+    bool askedToMove() const { return motion.walking || motion.turning || motion.jumping; }
+    // After a win: no keys; the hero comes down (or up) to stand on the surface at surfaceY,
+    // the crate's top, wherever the win found him.
+    void standOn(float surfaceY, float deltaTime);
+    // After falling into the lake whose surface is at waterY: drops to the water, then sinks
+    // slowly until the head is under.
+    void sinkInto(float waterY, float deltaTime);
 
     vec3 direction = vec3(0.0f, 0.0f, -1.0f);
     physics::Controller* controller = nullptr;         // owned, released in the destructor

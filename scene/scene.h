@@ -14,12 +14,14 @@
 #include "physics/types.h"
 #include "scene/best_time.h"
 #include "scene/camera.h"
+#include "scene/checkpoints.h"
 #include "scene/cube.h"
 #include "scene/frustum.h"
 #include "scene/game_events.h"
 #include "scene/geometry.h"
 #include "scene/light.h"
 #include "scene/plome.h"
+#include "scene/run_clock.h"
 
 struct GLFWwindow;
 
@@ -41,6 +43,8 @@ namespace quarn::scene {
 // Index of the blended water in `objects`, and of the crate that marks the finish.
 constexpr size_t kWaterIndex = 16;
 constexpr size_t kFinishIndex = 17;
+// Half the crate's edge, metres: its collider is a box this far from its centre each way.
+constexpr float kCrateHalfExtent = 0.8f;
 
 // The game runs in steps of exactly this many seconds, whatever the frame rate: gravity,
 // the jump and the world's solver are tuned for 60 steps a second.
@@ -110,6 +114,7 @@ public:
     SceneObject* finishLine = nullptr;
     SceneObject* monitor = nullptr;
     SceneObject* water = nullptr;
+    SceneObject* fence = nullptr;  // after the monitor in `objects`, when the level has one
     std::unique_ptr<Cube> cube;
     // A rock turning in the air over the track, drawn after the list; no physics.
     std::unique_ptr<Geometry> spinningRock;
@@ -137,7 +142,8 @@ public:
     bool gameOver = false;
     bool gameWon = false;
     bool paused = false;     // P: the world, the timer and every object stand still
-    float runTime = 0.0f;    // seconds the current run has been going; stops on a result
+    RunClock runClock;       // from the player's first move to a result
+    Checkpoints checkpoints; // the gates a record run passes, from the level's table
     BestTime bestTime;       // start-up points it at the player's record file
     bool newBest = false;    // this run's win beat the best before it
     // One short line under the result: why the run was lost, or why a win does not count
@@ -201,8 +207,12 @@ private:
     std::vector<Bounds> objectBounds;  // one per entry of objects
     std::vector<BodyStart> bodyStarts;  // the falling box and the crate
     mat4 spinningRockStart = mat4(1.0f);
+    // After a result the hero still comes to rest: sinks into the lake, lands on the crate.
+    void settleAfterResult(float deltaTime);
+
     // The first rock the hero touched in this update, if any.
     bool rockHit = false;
+    bool crateLost = false;  // the run ended because the crate fell below the fall line
     vec3 rockHitPosition = vec3(0.0f);
 };
 

@@ -13,6 +13,17 @@ namespace {
 constexpr float kGravity = -9.81f;       // m/s^2
 constexpr float kTerrainScale = 125.0f;  // the terrain is authored in about ±1 units
 const float kHalfSqrt2 = std::sqrt(0.5f);  // sin 45° = cos 45°
+// The crate: a 1.6 m box of planks, about 400 kg, five times the hero, who pushes it at a
+// fifth of his walk; it drags in the snow, so a knock does not send it sliding or rolling on.
+constexpr float kCrateDensity = 100.0f;       // kg/m^3
+constexpr float kCrateLinearDamping = 0.5f;   // share of speed lost per second
+constexpr float kCrateAngularDamping = 0.3f;
+// Wood on snow: slippery, so that a crate pushed over the ridge's edge slides on down the
+// slope into the lake instead of hanging on it.
+constexpr float kCrateFriction = 0.15f;
+constexpr float kCrateRestitution = 0.1f;
+// A crate tipping slowly over the edge must not fall asleep half way.
+constexpr float kCrateSleepSpeed = 0.05f;     // metres or radians per second
 
 physics::Vec3 toVec3(const vec3& v) {
     return physics::Vec3(v.x, v.y, v.z);
@@ -69,11 +80,18 @@ void Scene::createPhysicsActors() {
                               physics::Geometry::box(physics::Vec3(7.0f, 7.0f, 0.01f)), *levelMaterial);
     pxScene->addActor(*backWall);
 
-    // The crate at the finish: a body of its own that settles under gravity.
+    // The crate at the finish: a body of its own that settles under gravity. Heavy, it gives
+    // way slowly to a push, and a landing on it (the only way to win) never throws it off.
     auto* crate = static_cast<Geometry*>(objects[kFinishIndex].get());
+    physics::Material* crateMaterial = physics->createMaterial(kCrateFriction, kCrateFriction, kCrateRestitution);
     physics::RigidDynamic* crateActor =
         physics::createDynamic(*physics, physics::Transform(toVec3(crate->getPosition())),
-                               physics::Geometry::box(physics::Vec3(0.8f)), *levelMaterial, 1.0f);
+                               physics::Geometry::box(physics::Vec3(kCrateHalfExtent)), *crateMaterial, kCrateDensity);
+    if (crateActor != nullptr) {
+        crateActor->setLinearDamping(kCrateLinearDamping);
+        crateActor->setAngularDamping(kCrateAngularDamping);
+        crateActor->setSleepThreshold(kCrateSleepSpeed);
+    }
     pxScene->addActor(*crateActor);
     crate->hasActor = true;
     crate->useStaticActor = false;

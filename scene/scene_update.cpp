@@ -31,8 +31,10 @@ void showFrame(SceneObject* object, Texture* frame) {
 }  // namespace
 
 void Scene::update(float deltaTime) {
-    // Paused, nothing moves, not even the world: the picture stays as it was.
+    // Paused, nothing moves, not even the world: the picture stays as it was, and a key
+    // tapped meanwhile is dropped instead of acting after the pause.
     if (paused) {
+        discardMoveActions(window);
         return;
     }
 
@@ -50,6 +52,10 @@ void Scene::recordOutcome(bool lostBefore, bool wonBefore) {
         // Only a rock or a fall ends a run; off the ridge there is only the lake below.
         if (rockHit) {
             events.push_back({GameEventType::Crash, rockHitPosition, 0.0f});
+        } else if (crateLost) {
+            const vec3 c = objects[kFinishIndex]->getPosition();
+            const float lake = water != nullptr ? water->getPosition().y : c.y;
+            events.push_back({GameEventType::Splash, vec3(c.x, lake, c.z), 0.0f});
         } else {
             const vec3 p = player->getPosition();
             const float lake = water != nullptr ? water->getPosition().y : p.y;
@@ -71,16 +77,22 @@ void Scene::applyRules(float deltaTime) {
         gameOver = false;
         gameWon = false;
         newBest = false;
+        crateLost = false;
         resultNote.clear();
     }
     if (gameWon || gameOver) {
+        settleAfterResult(deltaTime);
+        // Nothing can move: a key tapped now must not act when the run goes on.
+        discardMoveActions(window);
         return;
     }
-    runTime += deltaTime;
 
+    const vec3 heroBefore = player->getPosition();
     for (const std::unique_ptr<SceneObject>& object : objects) {
         object->update(deltaTime);
     }
+    runClock.step(deltaTime, player->askedToMove());
+    checkpoints.step(heroBefore, player->getPosition());
 
     // Monitor and water play their frames; the counters advance before use, so the
     // first advance shows frame 1.
@@ -108,11 +120,35 @@ void Scene::applyRules(float deltaTime) {
         gameOver = true;
         return;
     }
+    // A crate in the lake can never be reached: the run is lost at once, and said why.
+    if (c.y < kFallHeight) {
+        gameOver = true;
+        crateLost = true;
+        resultNote = "The crate fell into the lake";
+        return;
+    }
     if (c.x - kFinishHalfWidth < p.x && p.x < c.x + kFinishHalfWidth && c.y - kFinishHalfWidth < p.y &&
         p.y < c.y + kFinishHeight && c.z - kFinishHalfWidth < p.z && p.z < c.z + kFinishHalfWidth) {
         gameWon = true;
-        // A win after R goes on the clock from where it stopped; only a faster one counts.
-        newBest = !gameOver && bestTime.record(runTime);
+        // Only a run along the whole track is a record. A win after R goes on the clock
+        // from where it stopped; only a faster one counts.
+        if (!runClock.started()) {
+            // Nothing was pressed: the hero was put here, not run here.
+        } else if (!checkpoints.allPassed()) {
+            resultNote = checkpoints.hasTable() ? "Not a record: the track was left"
+                                                : "Not a record: the track has no checkpoints";
+        } else {
+            newBest = !gameOver && bestTime.record(runClock.seconds());
+        }
+    }
+}
+
+void Scene::settleAfterResult(float deltaTime) {
+    const vec3 p = player->getPosition();
+    if (gameOver && p.y < kFallHeight && water != nullptr) {
+        player->sinkInto(water->getPosition().y, deltaTime);
+    } else if (gameWon && !gameOver) {
+        player->standOn(objects[kFinishIndex]->getPosition().y + kCrateHalfExtent, deltaTime);
     }
 }
 
@@ -143,9 +179,11 @@ void Scene::startNewRun() {
     gameOver = false;
     gameWon = false;
     newBest = false;
+    crateLost = false;
     resultNote.clear();
     paused = false;
-    runTime = 0.0f;
+    runClock.reset();
+    checkpoints.reset();
 
     // Twice: the first puts the eye behind the hero, the second aims it from there.
     camera->follow(player);

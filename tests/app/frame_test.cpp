@@ -201,13 +201,14 @@ TEST_F(FrameTest, AMinimisedWindowSkipsDrawingButTheGameGoesOn) {
             return FrameRecorder::framePresented();
         }
     } minimised(3);
+    const mat4 spinBefore = level->spinningRock->modelMatrix;
     runFrames(minimised);
     glfwSetWindowShouldClose(window, GLFW_FALSE);
     ASSERT_EQ(minimised.passes.size(), 3u);
     for (const std::vector<FramePass>& frame : minimised.passes) {
         EXPECT_EQ(frame, (std::vector<FramePass>{Pass::Update, Pass::Sound, Pass::Present}));
     }
-    EXPECT_GT(level->runTime, 0.0f);
+    EXPECT_NE(level->spinningRock->modelMatrix, spinBefore);
 
     screenWidth = 800;
     screenHeight = 600;

@@ -257,6 +257,10 @@ TEST_P(FrameRateTest, AutopilotPlaysToTheCrateAndWins) {
                 heroAt().z, crateAt().x, crateAt().y, crateAt().z);
     EXPECT_FALSE(level->gameOver) << "touched a rock or fell";
     EXPECT_TRUE(level->gameWon);
+    // Along the whole track, through every gate: a record.
+    EXPECT_TRUE(level->checkpoints.allPassed()) << level->checkpoints.passed() << " gates";
+    EXPECT_TRUE(level->newBest);
+    EXPECT_EQ(level->resultNote, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, FrameRateTest, ::testing::ValuesIn(kFrameCases), frameCaseName);

@@ -67,6 +67,15 @@ protected:
         ASSERT_TRUE(level->gameWon);
     }
 
+    // Tells the rule that the hero went through every checkpoint gate, as a run along the
+    // whole track does.
+    void passEveryGate() {
+        for (const scene::CheckpointGate& gate : level->checkpoints.table()) {
+            level->checkpoints.step(gate.centre - gate.forward, gate.centre + gate.forward);
+        }
+        ASSERT_TRUE(level->checkpoints.allPassed());
+    }
+
     // Turns off the track and walks until the lake below takes the hero.
     void fallIntoTheLake() {
         keys.press(GLFW_KEY_LEFT);
@@ -120,7 +129,7 @@ protected:
         EXPECT_FALSE(level->gameOver) << when;
         EXPECT_FALSE(level->paused) << when;
         EXPECT_FALSE(level->newBest) << when;
-        EXPECT_EQ(level->runTime, 0.0f) << when;
+        EXPECT_EQ(level->runClock.seconds(), 0.0f) << when;
         // The camera sits behind the hero and looks three metres ahead of him.
         const vec3 eye = vec3(start.hero * vec4(0.0f, 7.0f, 5.0f, 1.0f));
         EXPECT_NEAR(glm::length(level->camera->eye - eye), 0.0f, 1e-4f) << when;
@@ -130,11 +139,11 @@ protected:
 
     // The run goes again as from the start: the box drops from its height, the hero walks.
     void expectARunFromTheStart(const std::string& when) {
-        const float timeBefore = level->runTime;
+        const float timeBefore = level->runClock.seconds();
         keys.press(GLFW_KEY_UP);
         stepFor(0.5f, kDt);
         keys.releaseAll();
-        EXPECT_NEAR(level->runTime, timeBefore + 0.5f, 1e-4f) << when;
+        EXPECT_NEAR(level->runClock.seconds(), timeBefore + 0.5f, 1e-4f) << when;
         EXPECT_NEAR(glm::dot(heroAt() - vec3(start.hero[3]), vec3(0.0f, 0.0f, -1.0f)), 5.0f, 0.3f) << when;
         const float dropped = start.box.p.y - level->cube->actor->getGlobalPose().p.y;
         EXPECT_GT(dropped, 0.5f) << when;
@@ -168,9 +177,9 @@ TEST_F(RunTest, ANewRunAfterFallingIntoTheLakeStartsOverFromTheStart) {
     expectAtStart("after the lake and Start");
     // Held, Start does not start another run.
     step(kDt);
-    const float timeRun = level->runTime;
+    const float timeRun = level->runClock.seconds();
     pollGamepad();
-    EXPECT_EQ(level->runTime, timeRun);
+    EXPECT_EQ(level->runClock.seconds(), timeRun);
     keys.pad.buttons[GLFW_GAMEPAD_BUTTON_START] = false;
     pollGamepad();
     expectARunFromTheStart("after the lake");
@@ -184,7 +193,7 @@ TEST_F(RunTest, ANewRunMidRunStartsOverFromTheStart) {
     keys.press(GLFW_KEY_SPACE);
     stepFor(0.3f, kDt);
     ASSERT_NE(level->cube->actor->getLinearVelocity(), physics::Vec3(0.0f));
-    ASSERT_GT(level->runTime, 0.5f);
+    ASSERT_GT(level->runClock.seconds(), 0.5f);
     keys.releaseAll();
     level->startNewRun();
     expectAtStart("mid-run");
@@ -202,25 +211,28 @@ TEST_F(RunTest, TheTimerRunsUntilAResultAndStopsThere) {
     };
     for (const ResultCase& result : results) {
         level->startNewRun();
-        // Before a result it counts every step's time, however long the run.
+        // From the first move to a result it counts every step's time, however long the run.
+        keys.tap(GLFW_KEY_LEFT);
         for (int i = 1; i <= 90; ++i) {
             step(kDt);
-            ASSERT_NEAR(level->runTime, i * kDt, 1e-4f) << result.name;
+            ASSERT_NEAR(level->runClock.seconds(), i * kDt, 1e-4f) << result.name;
         }
         result.reach();
-        const float stopped = level->runTime;
+        const float stopped = level->runClock.seconds();
         EXPECT_GT(stopped, 1.5f) << result.name;
         stepFor(2.0f, kDt);
-        EXPECT_EQ(level->runTime, stopped) << result.name;
+        EXPECT_EQ(level->runClock.seconds(), stopped) << result.name;
     }
     // R after a win clears it; the clock goes on from where it stopped while the run does.
     level->startNewRun();
+    keys.tap(GLFW_KEY_LEFT);
+    step(kDt);
     winNow();
-    const float stopped = level->runTime;
+    const float stopped = level->runClock.seconds();
     keys.press(GLFW_KEY_R);
     step(kDt);
     keys.release(GLFW_KEY_R);
-    EXPECT_NEAR(level->runTime, stopped + kDt, 1e-5f);
+    EXPECT_NEAR(level->runClock.seconds(), stopped + kDt, 1e-5f);
 }
 
 TEST_F(RunTest, PauseFreezesTheWorldTheTimerAndTheHeroUntilPressedAgain) {
@@ -237,7 +249,7 @@ TEST_F(RunTest, PauseFreezesTheWorldTheTimerAndTheHeroUntilPressedAgain) {
     const physics::Transform crate = crateActor()->getGlobalPose();
     const mat4 spin = level->spinningRock->modelMatrix;
     const vec3 eye = level->camera->eye;
-    const float timer = level->runTime;
+    const float timer = level->runClock.seconds();
     const float video = level->videoTimer;
     const uint32_t frame = level->crashFrameIndex;
     // Three seconds with UP and SPACE held: nothing moves.
@@ -251,7 +263,7 @@ TEST_F(RunTest, PauseFreezesTheWorldTheTimerAndTheHeroUntilPressedAgain) {
     EXPECT_EQ(crateActor()->getGlobalPose().p, crate.p);
     EXPECT_EQ(level->spinningRock->modelMatrix, spin);
     EXPECT_EQ(level->camera->eye, eye);
-    EXPECT_EQ(level->runTime, timer);
+    EXPECT_EQ(level->runClock.seconds(), timer);
     EXPECT_EQ(level->videoTimer, video);
     EXPECT_EQ(level->crashFrameIndex, frame);
 
@@ -261,7 +273,7 @@ TEST_F(RunTest, PauseFreezesTheWorldTheTimerAndTheHeroUntilPressedAgain) {
     stepFor(0.5f, kDt);
     EXPECT_LT(level->cube->actor->getGlobalPose().p.y, box.p.y - 0.3f);
     EXPECT_NEAR(glm::dot(heroAt() - vec3(hero[3]), level->player->direction), 5.0f, 0.3f);
-    EXPECT_NEAR(level->runTime, timer + 0.5f, 1e-4f);
+    EXPECT_NEAR(level->runClock.seconds(), timer + 0.5f, 1e-4f);
 }
 
 TEST_F(RunTest, AHalfTiltedStickWalksAtFullSpeedAndARestingOneNotAtAll) {
@@ -278,10 +290,12 @@ TEST_F(RunTest, AHalfTiltedStickWalksAtFullSpeedAndARestingOneNotAtAll) {
 
 TEST_F(RunTest, AWinSetsTheBestTimeOnlyWhenItIsFaster) {
     const std::string file = useTemporaryRecord();
+    keys.tap(GLFW_KEY_LEFT);
     stepFor(1.0f, kDt);
+    passEveryGate();
     winNow();
     EXPECT_TRUE(level->newBest);
-    const float first = level->runTime;
+    const float first = level->runClock.seconds();
     EXPECT_NEAR(level->bestTime.best(), first, 1e-6f);
     std::ifstream in(file);
     float saved = 0.0f;
@@ -290,13 +304,17 @@ TEST_F(RunTest, AWinSetsTheBestTimeOnlyWhenItIsFaster) {
 
     // A slower run is no new best and leaves the record alone.
     level->startNewRun();
+    keys.tap(GLFW_KEY_LEFT);
     stepFor(2.0f, kDt);
+    passEveryGate();
     winNow();
     EXPECT_FALSE(level->newBest);
     EXPECT_NEAR(level->bestTime.best(), first, 1e-6f);
 
     // A faster one is, and the next launch reads it.
     level->startNewRun();
+    keys.tap(GLFW_KEY_LEFT);
+    passEveryGate();
     winNow();
     EXPECT_TRUE(level->newBest);
     testing::internal::CaptureStderr();

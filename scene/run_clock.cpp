@@ -1,0 +1,17 @@
+#include "scene/run_clock.h"
+
+namespace quarn::scene {
+
+void RunClock::reset() {
+    elapsed = 0.0f;
+    running = false;
+}
+
+void RunClock::step(float deltaTime, bool playerMoved) {
+    running = running || playerMoved;
+    if (running) {
+        elapsed += deltaTime;
+    }
+}
+
+}  // namespace quarn::scene

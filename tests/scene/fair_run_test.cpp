@@ -1,0 +1,300 @@
+// A fair race against the clock on the generated level: the crate takes a landing without
+// flying off, a crate lost into the lake ends the run with a word, a win over the lake is no
+// record, and the clock waits for the player's first move. Played frame by frame through
+// the game's own fixed-step loop at 60, 10 and 3 frames a second.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/keys.h"
+#include "app/shell.h"
+#include "physics/actor.h"
+#include "scene/plome.h"
+#include "tests/support/autopilot.h"
+#include "tests/support/frame_pacer.h"
+#include "tests/support/scene_fixture.h"
+#include "tools/level_layout.h"
+
+namespace quarn {
+namespace {
+
+constexpr float kHeroCentre = 1.35f;   // capsule centre above the surface it stands on
+constexpr float kCrateHalf = 0.8f;     // metres, half the crate's edge
+constexpr float kFallHeight = -1.1f;   // metres: below this the run is lost
+constexpr float kWalkSpeed = 10.0f;    // metres per second
+
+class FairRunTest : public test::SceneTest, public ::testing::WithParamInterface<double> {
+protected:
+    test::FramePacer pacer{GetParam()};
+
+    scene::Plome* hero() const { return level->player; }
+    vec3 heroAt() const { return level->player->getPosition(); }
+    vec3 crateAt() const { return level->objects[scene::kFinishIndex]->getPosition(); }
+    const levelgen::LevelLayout& layout() const { return levelgen::levelLayout(); }
+
+    // The centreline point `back` metres before the track's end, and the way on there.
+    vec3 trackPoint(float back, vec3* way) const {
+        const std::vector<levelgen::Waypoint>& track = layout().track;
+        float along = 0.0f;
+        size_t i = track.size() - 1;
+        while (i > 1 && along < back) {
+            along += std::hypot(track[i].x - track[i - 1].x, track[i].z - track[i - 1].z);
+            --i;
+        }
+        *way = glm::normalize(vec3(track[i + 1].x - track[i].x, 0.0f, track[i + 1].z - track[i].z));
+        return vec3(track[i].x, track[i].surfaceY, track[i].z);
+    }
+
+    // Puts the hero on the snow at (x, z) facing way (horizontal, unit), drawn there.
+    void placeHero(float x, float z, const vec3& way) {
+        const float y = levelgen::queryTrack(layout(), x, z).surfaceY + kHeroCentre;
+        hero()->controller->setPosition(physics::ExtendedVec3(x, y, z));
+        hero()->setPosition(x, y, z);
+        const vec3 facing = hero()->direction;
+        const float angle = std::atan2(facing.z * way.x - facing.x * way.z, facing.x * way.x + facing.z * way.z);
+        hero()->modelMatrix = rotate(hero()->modelMatrix, angle, vec3(0.0f, 0.0f, 1.0f));
+        hero()->direction = way;
+        level->snapshotPoses();
+    }
+
+    // Presses LEFT or RIGHT towards target and UP when roughly facing it.
+    void steerTowards(const vec3& target) {
+        const vec3 facing = hero()->getOrientation();
+        const vec3 to = target - heroAt();
+        const float angle = std::atan2(facing.z * to.x - facing.x * to.z, facing.x * to.x + facing.z * to.z);
+        const float turnStep = 1.5707964f * static_cast<float>(GetParam());
+        keys.release(GLFW_KEY_LEFT);
+        keys.release(GLFW_KEY_RIGHT);
+        if (angle > 0.5f * turnStep) {
+            keys.press(GLFW_KEY_LEFT);
+        } else if (angle < -0.5f * turnStep) {
+            keys.press(GLFW_KEY_RIGHT);
+        }
+        if (std::fabs(angle) < 0.5f) {
+            keys.press(GLFW_KEY_UP);
+        } else {
+            keys.release(GLFW_KEY_UP);
+        }
+    }
+
+    // The autopilot plays on from where the hero stands until a result or the time is up.
+    void autopilotFinishes(double seconds) {
+        test::Autopilot pilot(layout(), keys);
+        pacer.play(*level, seconds, [&] {
+            if (level->gameWon || level->gameOver) {
+                return true;
+            }
+            pilot.steer(heroAt(), hero()->getOrientation(), crateAt(), static_cast<float>(GetParam()));
+            return false;
+        });
+        keys.releaseAll();
+    }
+};
+
+// A full jump onto the crate leaves it where it stood (well, within half a metre), and the
+// winner comes to rest standing on it.
+TEST_P(FairRunTest, AFullJumpOntoTheCrateBarelyMovesIt) {
+    pacer.play(*level, 1.0);  // the crate settles
+    vec3 way;
+    const vec3 spot = trackPoint(12.0f, &way);
+    placeHero(spot.x, spot.z, way);
+    // The autopilot's run-up may nudge the crate at a slow frame rate: measured from the
+    // take-off.
+    test::Autopilot pilot(layout(), keys);
+    bool tookOff = false;
+    vec3 crateBefore(0.0f);
+    pacer.play(*level, 20.0, [&] {
+        if (level->gameWon || level->gameOver) {
+            return true;
+        }
+        pilot.steer(heroAt(), hero()->getOrientation(), crateAt(), static_cast<float>(GetParam()));
+        if (!tookOff && keys.keys.count(GLFW_KEY_SPACE) > 0) {
+            tookOff = true;
+            crateBefore = crateAt();
+        }
+        return false;
+    });
+    keys.releaseAll();
+    ASSERT_TRUE(level->gameWon);
+    ASSERT_FALSE(level->gameOver);
+    ASSERT_TRUE(tookOff);
+    const float movedAtWin = glm::length(vec2(crateAt().x - crateBefore.x, crateAt().z - crateBefore.z));
+    pacer.play(*level, 2.0);
+    const float movedAfter = glm::length(vec2(crateAt().x - crateBefore.x, crateAt().z - crateBefore.z));
+    std::printf("jump onto the crate at %s: moved %.3f m at the win, %.3f m after\n", pacer.name().c_str(),
+                movedAtWin, movedAfter);
+    EXPECT_LT(movedAtWin, 0.5f);
+    EXPECT_LT(movedAfter, 0.5f);
+    // Standing on its top, not hanging where the win found him.
+    EXPECT_NEAR(heroAt().y, crateAt().y + kCrateHalf + kHeroCentre, 0.1f)
+        << "hero " << heroAt().x << ", " << heroAt().y << ", " << heroAt().z << " crate " << crateAt().x << ", "
+        << crateAt().y << ", " << crateAt().z;
+    EXPECT_TRUE(level->gameWon);
+}
+
+// Walked into, the crate gives way slowly; the falling box ahead of the start still slides
+// off at the hero's pace (see the gameplay tests).
+TEST_P(FairRunTest, WalkingIntoTheCratePushesItWellUnderWalkingSpeed) {
+    pacer.play(*level, 1.0);
+    vec3 way;
+    trackPoint(0.0f, &way);
+    const vec3 crateBefore = crateAt();
+    const vec3 spot = crateBefore - way * (kCrateHalf + 1.05f + 0.1f);
+    placeHero(spot.x, spot.z, way);
+    keys.press(GLFW_KEY_UP);
+    pacer.play(*level, 1.0);
+    keys.releaseAll();
+    const float pushed = glm::dot(crateAt() - crateBefore, way);
+    std::printf("crate walked into at %s: %.2f m in 1 s\n", pacer.name().c_str(), pushed);
+    EXPECT_GT(pushed, 0.1f) << "the crate can still be pushed";
+    EXPECT_LT(pushed, 0.3f * kWalkSpeed);
+}
+
+// Over the ridge's edge the crate falls into the lake, and the run ends there, saying why.
+// (Pushed off by the hero, it may also come to rest on a ledge of the slope, where it can
+// still be reached; the crate is set going over the wall here so that it surely falls.)
+TEST_P(FairRunTest, TheCrateOffTheRidgeEndsTheRunWithALine) {
+    pacer.play(*level, 1.0);
+    keys.tap(GLFW_KEY_UP);  // the run is under way
+    pacer.frame(*level);
+    vec3 way;
+    const vec3 end = trackPoint(0.0f, &way);
+    const vec3 side(-way.z, 0.0f, way.x);
+    const vec3 over = end + side * (layout().trackHalfWidth + 3.5f);
+    physics::RigidDynamic* crate =
+        static_cast<scene::Geometry*>(level->objects[scene::kFinishIndex].get())->dynamicActor;
+    crate->setGlobalPose(physics::Transform(physics::Vec3(over.x, end.y + kCrateHalf, over.z)));
+    crate->setLinearVelocity(physics::Vec3(side.x, 0.0f, side.z) * 2.0f);
+    pacer.play(*level, 10.0, [&] { return level->gameOver; });
+    ASSERT_TRUE(level->gameOver) << "crate at " << crateAt().x << ", " << crateAt().y << ", " << crateAt().z;
+    EXPECT_LT(crateAt().y, kFallHeight);
+    EXPECT_FALSE(level->gameWon);
+    EXPECT_EQ(level->resultNote, "The crate fell into the lake");
+    // R cannot bring it back: the run stays lost until a new one.
+    keys.press(GLFW_KEY_R);
+    pacer.play(*level, 0.5);
+    keys.releaseAll();
+    EXPECT_TRUE(level->gameOver);
+    level->startNewRun();
+    EXPECT_FALSE(level->gameOver);
+    EXPECT_EQ(level->resultNote, "");
+    EXPECT_GT(crateAt().y, 0.0f);
+}
+
+// Rising again and again in the air carries the hero over the lake, past most of the
+// track's gates, to its last stretch: the win there shows, but is no record.
+TEST_P(FairRunTest, AFlyOverTheLakeWinsWithoutARecord) {
+    vec3 way;
+    const vec3 landing = trackPoint(22.0f, &way);
+    float highest = heroAt().y;
+    keys.press(GLFW_KEY_SPACE);
+    pacer.play(*level, 60.0, [&] {
+        const vec3 p = heroAt();
+        highest = std::max(highest, p.y);
+        const float left = glm::length(vec2(landing.x - p.x, landing.z - p.z));
+        if (left < 3.0f) {
+            return true;
+        }
+        steerTowards(landing);
+        return level->gameOver;
+    });
+    keys.releaseAll();
+    ASSERT_FALSE(level->gameOver) << "fell on the way, at " << heroAt().x << ", " << heroAt().z;
+    pacer.play(*level, 3.0, [&] { return level->gameOver; });  // down onto the track
+    ASSERT_FALSE(level->gameOver);
+    const size_t passed = level->checkpoints.passed();
+    autopilotFinishes(20.0);
+    std::printf("fly-over at %s: highest %.1f m, %zu of %zu gates before landing\n", pacer.name().c_str(),
+                highest, passed, level->checkpoints.table().size());
+    ASSERT_TRUE(level->gameWon) << "hero " << heroAt().x << ", " << heroAt().y << ", " << heroAt().z
+                                << " landing " << landing.x << ", " << landing.z << " lost " << level->gameOver;
+    EXPECT_FALSE(level->checkpoints.allPassed());
+    EXPECT_FALSE(level->newBest);
+    EXPECT_FALSE(level->bestTime.hasBest());
+    EXPECT_EQ(level->resultNote, "Not a record: the track was left");
+}
+
+// Standing, the clock shows 0 however long; the step of the first move counts.
+TEST_P(FairRunTest, TheClockStaysAtZeroUntilTheFirstMove) {
+    pacer.play(*level, 2.0);
+    EXPECT_EQ(level->runClock.seconds(), 0.0f);
+    EXPECT_FALSE(level->runClock.started());
+    keys.tap(GLFW_KEY_LEFT);
+    pacer.frame(*level);
+    EXPECT_TRUE(level->runClock.started());
+    const float firstFrame = level->runClock.seconds();
+    EXPECT_NEAR(firstFrame, static_cast<float>(GetParam()), 1.0f / 60.0f + 1e-4f);
+    pacer.play(*level, 1.0);
+    EXPECT_NEAR(level->runClock.seconds(), firstFrame + 1.0f, 1.0f / 60.0f + 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameTimes, FairRunTest, ::testing::Values(1.0 / 60.0, 1.0 / 10.0, 1.0 / 3.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return test::FramePacer(info.param).name();
+                         });
+
+using test::SceneTest;
+
+// A tap made while nothing could move is dropped: P or ENTER do not set it off afterwards.
+TEST_F(SceneTest, AKeyTappedWhilePausedOrOverDoesNotActAfterwards) {
+    struct StillCase {
+        const char* name;
+        void (*stop)(scene::Scene& level);
+        int goKey;
+    };
+    const StillCase cases[] = {
+        {"paused", [](scene::Scene& level) { level.paused = true; }, GLFW_KEY_P},
+        {"over", [](scene::Scene& level) { level.gameOver = true; }, GLFW_KEY_ENTER},
+    };
+    for (const StillCase& still : cases) {
+        level->startNewRun();
+        stepFor(0.5f, 1.0f / 60.0f);
+        still.stop(*level);
+        keys.tap(GLFW_KEY_UP);
+        stepFor(0.2f, 1.0f / 60.0f);
+        keyCallback(window, still.goKey, 0, GLFW_PRESS, 0);
+        const vec3 before = level->player->getPosition();
+        stepFor(0.2f, 1.0f / 60.0f);
+        EXPECT_LT(glm::length(level->player->getPosition() - before), 0.01f) << still.name;
+        EXPECT_FALSE(level->runClock.started()) << still.name;
+    }
+}
+
+// Lost in the lake, the hero goes under instead of standing on the water.
+TEST_F(SceneTest, AHeroLostInTheLakeSinksUnderTheSurface) {
+    keys.press(GLFW_KEY_LEFT);
+    stepFor(1.0f, 1.0f / 60.0f);
+    keys.release(GLFW_KEY_LEFT);
+    keys.press(GLFW_KEY_UP);
+    for (int i = 0; i < 400 && !level->gameOver; ++i) {
+        step(1.0f / 60.0f);
+    }
+    keys.releaseAll();
+    ASSERT_TRUE(level->gameOver);
+    stepFor(3.0f, 1.0f / 60.0f);
+    const float lake = level->water->getPosition().y;
+    EXPECT_LT(level->player->getPosition().y + 1.3f, lake) << "the head is still above the water";
+    EXPECT_TRUE(level->gameOver);
+}
+
+// Without a checkpoint table no win can be a record, and the result says so.
+TEST_F(SceneTest, ALevelWithoutCheckpointsKeepsNoRecord) {
+    level->checkpoints = scene::Checkpoints();
+    keys.tap(GLFW_KEY_UP);
+    step(1.0f / 60.0f);
+    const physics::Vec3 c =
+        static_cast<scene::Geometry*>(level->objects[scene::kFinishIndex].get())->dynamicActor->getGlobalPose().p;
+    level->player->controller->setPosition(physics::ExtendedVec3(c.x, c.y + 2.0f, c.z));
+    step(1.0f / 60.0f);
+    ASSERT_TRUE(level->gameWon);
+    EXPECT_FALSE(level->newBest);
+    EXPECT_FALSE(level->bestTime.hasBest());
+    EXPECT_EQ(level->resultNote, "Not a record: the track has no checkpoints");
+}
+
+}  // namespace
+}  // namespace quarn
