@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <cstdint>
+#include <limits>
 #include <sstream>
 
 #include "app/render_settings.h"
@@ -12,7 +13,9 @@ namespace {
 
 // Stream extraction: leading white space skipped, trailing characters ignored
 // ("1024px" reads 1024). A leading minus sign is refused: extraction into an
-// unsigned type would otherwise wrap "-5" to a huge window size.
+// unsigned type would otherwise wrap "-5" to a huge window size. So is a number
+// beyond what an int holds: the window is made from int sizes, where it would turn
+// negative.
 bool parseUnsigned(const char* text, uint32_t& out) {
     std::istringstream stream(text);
     stream >> std::ws;
@@ -21,7 +24,7 @@ bool parseUnsigned(const char* text, uint32_t& out) {
     }
     uint32_t value = 0;
     stream >> value;
-    if (stream.fail()) {
+    if (stream.fail() || value > static_cast<uint32_t>(std::numeric_limits<int>::max())) {
         return false;
     }
     out = value;

@@ -3,9 +3,12 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/audio.h"
 #include "app/bright_tiles.h"
@@ -25,12 +28,56 @@ namespace quarn {
 
 namespace {
 
-[[noreturn]] void fatalAfterGlfw(const char* message) {
-    std::fprintf(stderr, "%s\n", message);
+[[noreturn]] void fatalAfterGlfw(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
     std::fflush(stderr);
     glfwTerminate();
     waitForKeyIfInteractive();
     std::exit(1);
+}
+
+// OpenGL 4.3 promises viewports and textures of at least this many pixels a side; only a
+// window larger than that needs the driver asked what it offers.
+constexpr uint32_t kGuaranteedSize = 16384;  // pixels
+
+// The largest window the context can draw: the render targets are textures and
+// renderbuffers of the window's size, drawn through a viewport of that size. Asked of a
+// hidden 1 x 1 window with the same hints; nullopt when not even that can be made (the real
+// window then fails with the design's line).
+std::optional<std::pair<GLint, GLint>> largestDrawableSize() {
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    GLFWwindow* probe = glfwCreateWindow(1, 1, "", nullptr, nullptr);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
+    if (probe == nullptr) {
+        return std::nullopt;
+    }
+    glfwMakeContextCurrent(probe);
+    GLint viewport[2] = {0, 0};
+    GLint texture = 0;
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glfwMakeContextCurrent(nullptr);
+    glfwDestroyWindow(probe);
+    const GLint side = std::min(texture, renderbuffer);
+    return std::make_pair(std::min(viewport[0], side), std::min(viewport[1], side));
+}
+
+// A window the context cannot draw would only show black: stop with the limit instead.
+void checkWindowSize() {
+    const uint32_t width = renderSettings.windowWidth;
+    const uint32_t height = renderSettings.windowHeight;
+    if (width <= kGuaranteedSize && height <= kGuaranteedSize) {
+        return;
+    }
+    const std::optional<std::pair<GLint, GLint>> largest = largestDrawableSize();
+    if (!largest || (width <= static_cast<uint32_t>(largest->first) && height <= static_cast<uint32_t>(largest->second))) {
+        return;
+    }
+    fatalAfterGlfw("ERROR: Window size " + std::to_string(width) + " x " + std::to_string(height) +
+                   " is beyond this OpenGL's limit of " + std::to_string(largest->first) + " x " +
+                   std::to_string(largest->second));
 }
 
 void createWindow() {
@@ -46,6 +93,7 @@ void createWindow() {
         monitor = glfwGetPrimaryMonitor();
         glfwWindowHint(GLFW_REFRESH_RATE, 60);
     }
+    checkWindowSize();
     window = glfwCreateWindow(static_cast<int>(renderSettings.windowWidth),
                               static_cast<int>(renderSettings.windowHeight), "Hello DRUV", monitor, nullptr);
     if (window == nullptr) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "gfx/data_file.h"
+
 namespace quarn {
 
 namespace {
@@ -31,8 +33,12 @@ void initImageLibrary() {
 }
 
 DecodedImage readImageFile(const std::string& path) {
-    initImageLibrary();
     DecodedImage decoded;
+    // The library would wait for good on a FIFO: anything but a file is an unreadable image.
+    if (!dataFileProblem(path).empty()) {
+        return decoded;
+    }
+    initImageLibrary();
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);

@@ -10,10 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <iostream>
 
+#include "gfx/data_file.h"
 #include "gfx/shader.h"
 #include "gfx/texture.h"
 
@@ -108,6 +108,11 @@ const aiScene* ImportSession::activeScene(const std::string& path, std::string& 
     if (found != byPath.end()) {
         return found->second->GetScene();
     }
+    // The importer would wait for good on a FIFO: anything but a file cannot be imported.
+    errorText = dataFileProblem(path);
+    if (!errorText.empty()) {
+        return nullptr;
+    }
     auto importer = std::make_unique<Assimp::Importer>();
     const aiScene* scene = importer->ReadFile(path, kModelImportFlags);
     if (scene == nullptr) {
@@ -122,6 +127,10 @@ const aiScene* ImportSession::read(Assimp::Importer& importer, const std::string
                                    std::string& errorText) {
     if (isActive()) {
         return activeScene(path, errorText);
+    }
+    errorText = dataFileProblem(path);
+    if (!errorText.empty()) {
+        return nullptr;
     }
     const aiScene* scene = importer.ReadFile(path, flags);
     errorText = importer.GetErrorString();
@@ -158,14 +167,12 @@ void Mesh::sortDrawOrder(const mat4& toWorld, const vec3& direction) {
 
 Model::Model(Shader* shader, const std::string& path, const char* nodeName, Texture* texture) {
     Assimp::Importer importer;
-    // Only a readability probe: the importer is given the path either way and reports
-    // its own failure.
-    std::ifstream probe(path);
-    if (!probe) {
+    // Only a readability probe, which never opens the file (a FIFO would block): the
+    // import below reports its own failure.
+    if (!dataFileProblem(path).empty()) {
         printLine("Couldn't open file: %s\n", path.c_str());
         printLine("%s\n", importer.GetErrorString());
     }
-    probe.close();
 
     std::string errorText;
     const aiScene* scene = ImportSession::read(importer, path, kModelImportFlags, errorText);

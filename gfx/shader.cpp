@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "gfx/data_file.h"
 #include "gfx/fatal.h"
 
 namespace quarn {
@@ -30,7 +31,13 @@ Shader::~Shader() {
 }
 
 void Shader::compileShaderFile(const std::string& path, GLenum type, GLuint& out) {
-    std::ifstream file(path);
+    // Opening a FIFO would wait for a writer for good: only a file is a shader file.
+    std::ifstream file;
+    if (dataFileProblem(path).empty()) {
+        file.open(path);
+    } else {
+        file.setstate(std::ios::failbit);
+    }
     if (!file) {
         fatalExit("Shader file could not be found or does not exist: " + path);
     }

@@ -8,6 +8,7 @@
 #include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/shell.h"
+#include "gfx/data_file.h"
 #include "gfx/shader.h"
 
 namespace quarn {
@@ -96,7 +97,9 @@ void loadGlyphs(const std::string& fontPath) {
     }
     FT_Face face = nullptr;
     if (library != nullptr) {
-        error = FT_New_Face(library, fontPath.c_str(), 0, &face);
+        // FreeType would wait for good on a FIFO: anything but a file reads as a missing font.
+        error = dataFileProblem(fontPath).empty() ? FT_New_Face(library, fontPath.c_str(), 0, &face)
+                                                  : FT_Err_Cannot_Open_Resource;
     }
     if (library == nullptr || error != 0) {
         printFlushed("ERROR::FREETYPE: Failed to load font");

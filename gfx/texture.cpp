@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "app/render_settings.h"
@@ -57,10 +58,18 @@ Texture::Texture(const std::wstring& path, GLuint unit) : unit(unit) {
     if (!ImagePreloader::take(narrowPath, image)) {
         image = readImageFile(narrowPath);
     }
-    if (image.loaded) {
+    // An image beyond the context's size limit would upload nothing and sample black.
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    std::string refusal;
+    if (image.loaded && (image.levels[0].width > largest || image.levels[0].height > largest)) {
+        refusal = " (" + std::to_string(image.levels[0].width) + " x " + std::to_string(image.levels[0].height) +
+                  " pixels, beyond this OpenGL's limit of " + std::to_string(largest) + ")";
+    }
+    if (image.loaded && refusal.empty()) {
         uploadLevels(image);
     } else {
-        std::fprintf(stderr, "Texture: could not load image %s\n", narrowPath.c_str());
+        std::fprintf(stderr, "Texture: could not load image %s%s\n", narrowPath.c_str(), refusal.c_str());
         // Mid-grey keeps a textured surface visible and plainly untextured.
         const unsigned char grey[4] = {128, 128, 128, 255};
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

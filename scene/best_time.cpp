@@ -1,14 +1,15 @@
 #include "scene/best_time.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <optional>
 #include <utility>
+
+#include "scene/record_file.h"
+#include "scene/scene.h"
 
 namespace quarn::scene {
 
@@ -17,17 +18,27 @@ namespace {
 // The record is one short number; anything longer is not ours.
 constexpr size_t kMaxRecordBytes = 64;
 
+// No run can be won in less than one step of the game: a smaller record is damaged, and
+// would otherwise stand for ever.
+constexpr double kShortestRun = kStepTime;  // seconds
+// Above eleven days: not a run of this game, whatever the file says.
+constexpr double kLongestRun = 1.0e6;  // seconds
+
 void report(const std::string& line) {
     std::fprintf(stderr, "Best time: %s\n", line.c_str());
     std::fflush(stderr);
 }
 
-// A positive, finite number of seconds with nothing but white space around it.
-bool parseSeconds(const char* text, float* seconds) {
+// A number of seconds that a run can take, with nothing but white space around it.
+bool parseSeconds(const std::string& text, float* seconds) {
+    if (text.find('\0') != std::string::npos) {
+        return false;
+    }
+    const char* start = text.c_str();
     char* end = nullptr;
     errno = 0;
-    const double value = std::strtod(text, &end);
-    if (end == text || errno != 0 || !std::isfinite(value) || value <= 0.0 || value > 1.0e6) {
+    const double value = std::strtod(start, &end);
+    if (end == start || errno != 0 || !std::isfinite(value) || value < kShortestRun || value > kLongestRun) {
         return false;
     }
     while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') {
@@ -38,6 +49,13 @@ bool parseSeconds(const char* text, float* seconds) {
     }
     *seconds = static_cast<float>(value);
     return true;
+}
+
+// Milliseconds: finer than the overlay shows, so a close race is still decided.
+std::string formatSeconds(float seconds) {
+    char text[32] = {};
+    std::snprintf(text, sizeof(text), "%.3f\n", static_cast<double>(seconds));
+    return text;
 }
 
 }  // namespace
@@ -51,26 +69,17 @@ void BestTime::load() {
         report("no data folder (neither XDG_DATA_HOME nor HOME is set); the best time is not kept");
         return;
     }
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    if (in == nullptr) {
-        const int reason = errno;
-        if (reason == ENOENT) {
-            report("no record yet at " + file);
-        } else {
-            report("cannot read " + file + " (" + std::strerror(reason) + "); starting without a best");
+    std::string why;
+    const std::optional<std::string> text = readRecord(file, kMaxRecordBytes, &why);
+    if (!text) {
+        // A first start has no record and nothing to say about it.
+        if (errno != ENOENT) {
+            report("cannot read " + file + " (" + why + "); starting without a best");
         }
         return;
     }
-    char text[kMaxRecordBytes + 1] = {};
-    const size_t length = std::fread(text, 1, sizeof(text), in);
-    const bool readOk = std::ferror(in) == 0;
-    std::fclose(in);
-    if (!readOk) {
-        report("cannot read " + file + "; starting without a best");
-        return;
-    }
     float value = 0.0f;
-    if (length > kMaxRecordBytes || std::memchr(text, '\0', length) != nullptr || !parseSeconds(text, &value)) {
+    if (!parseSeconds(*text, &value)) {
         report(file + " holds no valid time; starting without a best");
         return;
     }
@@ -79,46 +88,37 @@ void BestTime::load() {
 }
 
 bool BestTime::record(float time) {
-    if (!(time > 0.0f) || (known && time >= seconds)) {
+    if (!(time >= kShortestRun) || (known && time >= seconds)) {
         return false;
+    }
+    if (file.empty()) {
+        known = true;
+        seconds = time;
+        return true;
+    }
+    // Another copy of the game may have written a faster time since this one started: the
+    // faster of the two stays, and only a time faster than both is a new best.
+    const std::string text = formatSeconds(time);
+    float written = 0.0f;
+    parseSeconds(text, &written);
+    float onDisk = 0.0f;
+    bool beaten = false;
+    const bool replaced = replaceRecord(file, [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+        beaten = current && parseSeconds(*current, &onDisk) && onDisk <= written;
+        return beaten ? std::nullopt : std::optional<std::string>(text);
+    });
+    if (beaten) {
+        known = true;
+        seconds = onDisk;
+        return false;
+    }
+    if (!replaced) {
+        const int reason = errno;
+        report("cannot write " + file + " (" + std::strerror(reason) + "); the best time is kept until the game ends");
     }
     known = true;
     seconds = time;
-    if (!file.empty()) {
-        save();
-    }
     return true;
-}
-
-// Written to a temporary file beside the record and renamed over it, so a crash
-// leaves either the old record or the new one, never half of one.
-void BestTime::save() const {
-    const std::filesystem::path target(file);
-    std::error_code error;
-    std::filesystem::create_directories(target.parent_path(), error);
-    if (error) {
-        report("cannot create " + target.parent_path().string() + " (" + error.message() +
-               "); the best time is kept until the game ends");
-        return;
-    }
-    const std::string temporary = file + ".tmp";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (out == nullptr) {
-        const int reason = errno;
-        report("cannot write " + temporary + " (" + std::strerror(reason) +
-               "); the best time is kept until the game ends");
-        return;
-    }
-    // Milliseconds: finer than the overlay shows, so a close race is still decided.
-    bool written = std::fprintf(out, "%.3f\n", static_cast<double>(seconds)) > 0;
-    written = std::fflush(out) == 0 && written;
-    written = ::fsync(fileno(out)) == 0 && written;
-    written = std::fclose(out) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), file.c_str()) != 0) {
-        const int reason = errno;
-        report("cannot write " + file + " (" + std::strerror(reason) + "); the best time is kept until the game ends");
-        std::remove(temporary.c_str());
-    }
 }
 
 std::string bestTimePath() {

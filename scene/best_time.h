@@ -1,5 +1,10 @@
 // The best winning time, kept across launches in one small file in the user's data
-// folder. Held by the Scene; a record that cannot be read or written never stops the game.
+// folder, whole and the fastest whatever number of copies of the game write it. Held by the
+// Scene; a record that cannot be read or written never stops the game.
+//
+// The file holds one decimal number of seconds with three places and a newline ("24.250\n");
+// it is written through replaceRecord (scene/record_file.h). Anything else in it, or a time
+// below one step of the game, is a damaged record.
 #pragma once
 
 #include <string>
@@ -10,12 +15,15 @@ class BestTime {
 public:
     // No file: the best is kept for this launch only.
     BestTime() = default;
-    // Reads the record at path. A missing, unreadable or damaged record means no best yet,
-    // with one line on standard error; an empty path keeps the best in memory only.
+    // Reads the record at path. A missing record means no best yet, silently; an unreadable
+    // or damaged one the same, with one line on standard error; an empty path keeps the best
+    // in memory only.
     explicit BestTime(std::string path);
 
-    // A winning time in seconds. True when it beats the best so far; the record file is
-    // then rewritten (a file that cannot be written is reported and the best kept in memory).
+    // A winning time in seconds. True when it beats the best so far, the record on disk
+    // included (another copy may have written a faster one meanwhile, which then becomes the
+    // best); the record file is then replaced (a file that cannot be written is reported and
+    // the best kept in memory).
     bool record(float seconds);
 
     bool hasBest() const { return known; }
@@ -24,7 +32,6 @@ public:
 
 private:
     void load();
-    void save() const;
 
     std::string file;
     bool known = false;

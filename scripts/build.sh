@@ -13,7 +13,7 @@ packages=(
     libgtest-dev fonts-liberation2
     libgl1-mesa-dri libglx-mesa0
     xvfb xauth xdotool imagemagick binutils
-    dpkg-dev desktop-file-utils file
+    dpkg-dev desktop-file-utils file lintian
 )
 
 missing=()

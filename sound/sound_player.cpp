@@ -6,11 +6,13 @@
 #include <AL/alext.h>
 #include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -89,21 +91,68 @@ auto withQuietStderr(Call call) {
     return result;
 }
 
+// The longest and largest sound file taken: the longest sound of ours is the wind's loop of
+// a few seconds; a file far beyond these is not one of ours, and reading it would freeze the
+// start and take memory several times its size.
+constexpr double kMaxSoundSeconds = 60.0;
+constexpr off_t kMaxSoundBytes = 16 * 1024 * 1024;
+
+void reportUnreadable(const char* path, const char* reason) {
+    std::fprintf(stderr, "Sound: could not read %s (%s); that sound stays silent\n", path, reason);
+    std::fflush(stderr);
+}
+
+// libsndfile notes in its log where a header's sizes differ from the file ("data : 44100
+// (should be 22028)" for a file cut short, "***" where it gave up on a chunk): it then
+// plays what is there, so the damage is only seen here.
+bool headerDisagrees(SNDFILE* file) {
+    char log[4096] = {};
+    sf_command(file, SFC_GET_LOG_INFO, log, sizeof(log));
+    return std::strstr(log, "should be") != nullptr || std::strstr(log, "***") != nullptr;
+}
+
 // Reads a sound file into a mono 16-bit buffer; 0 (and one line on stderr) when it cannot.
 ALuint loadBuffer(const char* path) {
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer for good.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reportUnreadable(path, std::strerror(errno));
+        return 0;
+    }
+    struct stat status {};
+    const char* refusal = nullptr;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        refusal = "not a regular file";
+    } else if (status.st_size > kMaxSoundBytes) {
+        refusal = "larger than 16 MB";
+    }
+    if (refusal != nullptr) {
+        close(fd);
+        reportUnreadable(path, refusal);
+        return 0;
+    }
     SF_INFO info{};
-    SNDFILE* file = sf_open(path, SFM_READ, &info);
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (file == nullptr) {
-        std::fprintf(stderr, "Sound: could not read %s (%s); that sound stays silent\n", path, sf_strerror(nullptr));
-        std::fflush(stderr);
+        reportUnreadable(path, sf_strerror(nullptr));
+        return 0;
+    }
+    if (info.samplerate <= 0 || info.channels <= 0 ||
+        static_cast<double>(info.frames) > kMaxSoundSeconds * info.samplerate) {
+        sf_close(file);
+        reportUnreadable(path, "longer than a minute");
         return 0;
     }
     std::vector<short> frames(static_cast<size_t>(std::max<sf_count_t>(info.frames, 0)) * info.channels);
     const sf_count_t read = sf_readf_short(file, frames.data(), info.frames);
+    const bool damaged = headerDisagrees(file);
     sf_close(file);
     if (info.frames <= 0 || read != info.frames) {
-        std::fprintf(stderr, "Sound: could not read %s (no samples); that sound stays silent\n", path);
-        std::fflush(stderr);
+        reportUnreadable(path, "no samples");
+        return 0;
+    }
+    if (damaged) {
+        reportUnreadable(path, "damaged: its length does not match its header");
         return 0;
     }
     // Only mono sources are placed in the world: mix any channels down.

@@ -1,22 +1,20 @@
 #!/usr/bin/env bash
 # The game started on damaged or missing data files, as a careless copy or a broken
-# download would leave them. A level that cannot be played stops start-up with one line
-# on standard error and status 1; a missing optional part is reported on its own line and
-# the game runs; a broken font leaves the game running without text; a broken shader names
-# its file.
+# download would leave them, and on hostile ones: a FIFO (which would block whoever opens
+# it), a file too large, a sound whose header lies. A level that cannot be played stops
+# start-up with one line on standard error and status 1; a missing optional part is reported
+# on its own line and the game runs; a broken font leaves the game running without text; a
+# broken shader names its file. Nothing hangs.
 source "$(dirname "$0")/game_session.sh"
 
 LEVEL=Model/SnowTerrain/track1.dae
 FONT=Font/arial.ttf
 
-# damaged_assets <file> <how>: a scratch asset folder (links to the real files) in which one
-# file is removed, cut in half, replaced by random bytes, stripped of one node's line, or
-# replaced by the given text. Prints the folder.
-damaged_assets() {
-    local file=$1 how=$2
-    local dir
-    dir=$(mktemp -d)
-    cp -rs "$QUARN_ASSET_DIR"/. "$dir"/
+# damage <folder> <file> <how>: replaces one file of a scratch asset folder: removed, cut in
+# half, random bytes, stripped of one node's line, the given text, a FIFO, 17 MB of zeros, a
+# PNG wider than OpenGL allows, a sound of 61 s, or a sound whose header claims twice its data.
+damage() {
+    local dir=$1 file=$2 how=$3
     local original="$QUARN_ASSET_DIR/$file"
     rm "$dir/$file"
     case "$how" in
@@ -27,8 +25,32 @@ damaged_assets() {
         # The generated level file holds one node per line.
         node:*) grep -v "<node id=\"${how#node:}\"" "$original" >"$dir/$file" ;;
         text:*) printf '%s\n' "${how#text:}" >"$dir/$file" ;;
+        fifo) mkfifo "$dir/$file" ;;
+        huge) head -c $((17 * 1024 * 1024)) /dev/zero >"$dir/$file" ;;
+        # One grey row, one pixel wider than the 16384 that OpenGL 4.3 promises and llvmpipe
+        # offers (written by hand: ImageMagick's policy refuses images that wide).
+        wide) perl -MCompress::Zlib -e 'my $w = 16385;
+                  sub chunk { my ($t, $d) = @_; pack("N", length $d) . $t . $d . pack("N", crc32($t . $d)) }
+                  print "\x89PNG\r\n\x1a\n", chunk("IHDR", pack("NNCCCCC", $w, 1, 8, 0, 0, 0, 0)),
+                        chunk("IDAT", compress("\0" . chr(128) x $w)), chunk("IEND", "")' >"$dir/$file" ;;
+        # 61 s of 8-bit mono silence at 8 kHz: a whole, valid file, only too long.
+        long) perl -e 'my $n = 61 * 8000;
+                       print "RIFF", pack("V", 36 + $n), "WAVEfmt ", pack("VvvVVvv", 16, 1, 1, 8000, 8000, 1, 8),
+                             "data", pack("V", $n), chr(128) x $n' >"$dir/$file" ;;
+        lying) perl -e 'local $/; my $w = <STDIN>; my $at = index($w, "data");
+                        substr($w, $at + 4, 4) = pack("V", 2 * unpack("V", substr($w, $at + 4, 4))); print $w' \
+                   <"$original" >"$dir/$file" ;;
         *) fail "unknown damage '$how'" ;;
     esac
+}
+
+# damaged_assets <file> <how>: a scratch asset folder (links to the real files) with one
+# file damaged. Prints the folder.
+damaged_assets() {
+    local dir
+    dir=$(mktemp -d)
+    cp -rs "$QUARN_ASSET_DIR"/. "$dir"/
+    damage "$dir" "$1" "$2"
     echo "$dir"
 }
 
@@ -66,6 +88,9 @@ expect_fatal "$LEVEL" random "$level_fault could not be imported: .+"
 expect_fatal "$LEVEL" node:PlomeBody "$level_fault lacks node PlomeBody \(the player's body\)"
 expect_fatal "$LEVEL" node:Boden "$level_fault lacks node Boden \(the ground\)"
 expect_fatal "$LEVEL" node:Cube "$level_fault lacks node Cube \(the crate at the finish\)"
+expect_fatal "$LEVEL" fifo "$level_fault could not be imported: not a regular file"
+# A shader that cannot be read is a missing one.
+expect_fatal Shader/main_shader.frag fifo "Shader file could not be found or does not exist: Shader/main_shader.frag"
 
 # Optional parts: the game runs without them.
 expect_running "$LEVEL" node:Rock1 GAME_OUT "Could not find/load node: Rock1"
@@ -87,5 +112,44 @@ in vec3 neverWritten;
 out vec4 color;
 void main() { color = vec4(neverWritten, 1.0); }" \
     "Shader files failed to link: Shader/text_shader.vert and Shader/text_shader.frag"
+
+# Hostile files the game can run without, all in one start: each is named in one line on
+# standard error, as a damaged file of its kind, and the game runs and ends on ESC. The
+# sounds load only with a device: OpenAL Soft's wave back end stands in for one.
+hostile=$(mktemp -d)
+cp -rs "$QUARN_ASSET_DIR"/. "$hostile"/
+printf 'drivers = wave\n[wave]\nfile = %s/out.wav\n' "$hostile" >"$hostile/alsoft.conf"
+mkdir -p "$hostile/data/quarn"
+mkfifo "$hostile/data/quarn/best_time"
+hostile_table=(
+    # file | damage | the line on standard error (extended regex)
+    "Texture/cfur01.jpg|fifo|Texture: could not load image Texture/cfur01.jpg"
+    "Texture/pusheen.png|wide|Texture: could not load image Texture/pusheen.png \(16385 x 1 pixels, beyond this OpenGL's limit of 16384\)"
+    "$FONT|fifo|Font $FONT could not be read: .+"
+    "Sound/jump.wav|fifo|Sound: could not read Sound/jump.wav \(not a regular file\); that sound stays silent"
+    "Sound/splash.wav|huge|Sound: could not read Sound/splash.wav \(larger than 16 MB\); that sound stays silent"
+    "Sound/win.wav|long|Sound: could not read Sound/win.wav \(longer than a minute\); that sound stays silent"
+    "Sound/land.wav|truncated|Sound: could not read Sound/land.wav \(damaged: its length does not match its header\); that sound stays silent"
+    "Sound/crash.wav|lying|Sound: could not read Sound/crash.wav \(damaged: its length does not match its header\); that sound stays silent"
+    "-|-|Best time: cannot read $hostile/data/quarn/best_time \(not a regular file\); starting without a best"
+)
+for row in "${hostile_table[@]}"; do
+    IFS='|' read -r file how _ <<<"$row"
+    [ "$file" = - ] || damage "$hostile" "$file" "$how"
+done
+XDG_DATA_HOME=$hostile/data ALSOFT_CONF=$hostile/alsoft.conf QUARN_ASSET_DIR=$hostile start_game
+# The sounds are read last, once the level stands.
+for _ in $(seq 1 1200); do
+    grep -q "Sound/crash.wav" "$GAME_ERR" && break
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    sleep 0.1
+done
+stop_game
+for row in "${hostile_table[@]}"; do
+    IFS='|' read -r file how pattern <<<"$row"
+    [ "$(grep -cxE -- "$pattern" "$GAME_ERR")" -eq 1 ] || fail "$file $how: not one line '$pattern'"
+done
+[ "$(grep -c "" "$GAME_ERR")" -eq "${#hostile_table[@]}" ] || fail "more lines on standard error than hostile files"
+rm -rf "$hostile"
 
 echo "PASS"

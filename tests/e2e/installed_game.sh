@@ -1,39 +1,46 @@
 # Checks an installed game tree under <prefix> (what `cmake --install` or the Debian package lays
-# out) and runs it as a player would: from another folder, through bin/quarn. Sourced after
+# out) and runs it as a player would: from another folder, through games/quarn. Sourced after
 # game_session.sh. Needs: QUARN_ASSET_DIR (the build's asset folder, to compare with), DISPLAY.
 
 FONT_TARGET=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
 
-# check_installed_tree <prefix>: the layout, the desktop entry and the icon.
+# check_installed_tree <prefix> <font link>: the layout Debian keeps games in (the launcher in
+# games/, the executable in lib/games/quarn/, the data in share/games/quarn/), the font link as
+# given, the desktop entry, the icon, the manual page and the package's documents.
 check_installed_tree() {
-    local prefix=$1
-    local data="$prefix/share/quarn"
-    [ -x "$prefix/bin/quarn" ] || fail "no launcher $prefix/bin/quarn"
-    file -b "$data/quarn" | grep -q "^ELF.*executable" || fail "no game executable in $data"
+    local prefix=$1 font_link=$2
+    local data="$prefix/share/games/quarn"
+    [ -x "$prefix/games/quarn" ] || fail "no launcher $prefix/games/quarn"
+    file -b "$prefix/lib/games/quarn/quarn" | grep -q "^ELF.*executable" \
+        || fail "no game executable in $prefix/lib/games/quarn"
 
-    # The data folder holds the asset folder's files and the executable, nothing else.
+    # The data folder holds the asset folder's files, nothing else.
     local expected actual
-    expected=$( (cd "$QUARN_ASSET_DIR" && find . -mindepth 1 ! -name .levelgen.stamp; echo ./quarn) | sort)
+    expected=$( (cd "$QUARN_ASSET_DIR" && find . -mindepth 1 ! -name .levelgen.stamp) | sort)
     actual=$(cd "$data" && find . -mindepth 1 | sort)
     [ "$expected" = "$actual" ] || fail "the data folder differs from the asset folder:
 $(diff <(echo "$expected") <(echo "$actual"))"
-    [ "$(readlink "$data/Font/arial.ttf")" = "$FONT_TARGET" ] || fail "the font is not a link to $FONT_TARGET"
+    [ "$(readlink "$data/Font/arial.ttf")" = "$font_link" ] || fail "the font is not a link to $font_link"
     cmp -s "$QUARN_ASSET_DIR/Model/SnowTerrain/track1.dae" "$data/Model/SnowTerrain/track1.dae" \
         || fail "the installed model differs from the built one"
 
     desktop-file-validate "$prefix/share/applications/quarn.desktop" || fail "desktop-file-validate failed"
     local icon="$prefix/share/icons/hicolor/256x256/apps/quarn.png"
     [ "$(identify -format '%m %wx%h' "$icon" 2>/dev/null)" = "PNG 256x256" ] || fail "no 256 x 256 PNG icon at $icon"
+    zcat "$prefix/share/man/man6/quarn.6.gz" | grep -q '^\.TH QUARN 6' || fail "no manual page quarn.6"
+    grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+        "$prefix/share/doc/quarn/copyright" || fail "no machine-readable copyright file"
+    zcat "$prefix/share/doc/quarn/changelog.gz" | head -n 1 | grep -q "^quarn (" || fail "no changelog"
 }
 
-# run_installed_game <prefix>: starts bin/quarn from an empty folder and waits for a lit frame,
+# run_installed_game <prefix>: starts games/quarn from an empty folder and waits for a lit frame,
 # quits with ESC (status 0); then a bad argument through a symlink to the launcher: the
 # design's message and status 1.
 run_installed_game() {
     local prefix=$1
     local elsewhere
     elsewhere=$(mktemp -d)
-    QUARN_BIN="$prefix/bin/quarn" QUARN_ASSET_DIR=$elsewhere start_game
+    QUARN_BIN="$prefix/games/quarn" QUARN_ASSET_DIR=$elsewhere start_game
     wait_for_line "Loading assets from files via assimp and setting up scene..."
     # The level's textures and shaders were found when the frame is lit and not one flat colour;
     # a software rasterizer needs a few seconds for the first frames.
@@ -51,7 +58,7 @@ run_installed_game() {
     check "$mean > 0.2 && $spread > 0.05" "no lit frame from the installed game (mean $mean, spread $spread)"
     stop_game
 
-    ln -s "$prefix/bin/quarn" "$elsewhere/quarn-link"
+    ln -s "$prefix/games/quarn" "$elsewhere/quarn-link"
     QUARN_BIN="$elsewhere/quarn-link" QUARN_ASSET_DIR=$elsewhere \
         run_game_expecting_error "ERROR: Could not parse first element, try again!" abc 600
     grep -qx "You are running" "$GAME_OUT" || fail "no 'You are running' through the launcher"

@@ -50,6 +50,15 @@ run_game_expecting_error "ERROR: Could not parse second element, try again!" 800
 run_game_expecting_error "ERROR: Could not parse third command-line-arg, try again!" 800 600 2
 run_game_expecting_error "ERROR: Could not parse third command-line-arg, try again!" 800 600 yes
 run_game_expecting_error "ERROR;" 0 600
+# Numbers beyond what an int holds are not sizes: the parse error, never a negative window.
+run_game_expecting_error "ERROR: Could not parse first element, try again!" 4294967295 600
+run_game_expecting_error "ERROR: Could not parse first element, try again!" 2147483648 600
+run_game_expecting_error "ERROR: Could not parse second element, try again!" 800 2147483648
+# A window beyond what the context can draw (llvmpipe: 16384 a side) is one line naming the
+# limit, not a black window.
+run_game_expecting_error "ERROR: Window size 20000 x 20000 is beyond this OpenGL's limit of 16384 x 16384" 20000 20000
+run_game_expecting_error "ERROR: Window size 65535 x 1 is beyond this OpenGL's limit of 16384 x 16384" 65535 1
+run_game_expecting_error "ERROR: Window size 2147483647 x 600 is beyond this OpenGL's limit of 16384 x 16384" 2147483647 600 1
 
 # A missing or broken shader file stops start-up, even for a program the game never uses.
 broken=$(mktemp -d)

@@ -1,0 +1,201 @@
+#include "scene/record_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <utility>
+
+namespace quarn::scene {
+
+namespace {
+
+// Another copy holds the lock for one small write and a sync, a few milliseconds on a slow
+// disk; a copy that holds it longer is stuck, and the win is not worth freezing the game for.
+constexpr std::chrono::milliseconds kLockWait(1000);
+constexpr std::chrono::milliseconds kLockRetry(2);
+
+// The current record handed to decide(): far above any record of ours (a best time is a
+// few bytes, a ghost of a long run a few hundred kilobytes); a bigger file is treated as
+// damaged and replaced rather than read into memory.
+constexpr std::size_t kMaxCurrentBytes = 16u << 20;
+
+// Closes a descriptor on every way out, keeping the errno of the failure being reported.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor() {
+        if (fd >= 0) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd; }
+    // Closes now and reports the close's own failure (a deferred write error shows there).
+    bool close() { return ::close(std::exchange(fd, -1)) == 0; }
+
+private:
+    int fd = -1;
+};
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// An exclusive lock on the folder's lock file, given up when the object goes.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+        : file(::open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644)) {
+        if (file.get() < 0) {
+            return;
+        }
+        // A FIFO or device in the lock file's place is not ours to lock (opening it did not
+        // block: O_NONBLOCK).
+        struct stat info {};
+        if (::fstat(file.get(), &info) != 0) {
+            return;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            errno = EINVAL;
+            return;
+        }
+        const auto giveUp = std::chrono::steady_clock::now() + kLockWait;
+        while (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= giveUp) {
+                return;
+            }
+            std::this_thread::sleep_for(kLockRetry);
+        }
+        held = true;
+    }
+    // Closing the descriptor releases the lock.
+    bool isHeld() const { return held; }
+
+private:
+    Descriptor file;
+    bool held = false;
+};
+
+// Writes the bytes to a new file beside the record and renames it over the record. errno
+// says why when it fails; no temporary file is left behind.
+bool writeAndRename(const std::string& folder, const std::string& path, const std::string& bytes) {
+    std::string temporary = folder + "/." + std::filesystem::path(path).filename().string() + ".XXXXXX";
+    Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (out.get() < 0) {
+        return false;
+    }
+    bool ok = writeAll(out.get(), bytes) && ::fsync(out.get()) == 0;
+    ok = out.close() && ok;
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        const int saved = errno;
+        ::unlink(temporary.c_str());
+        errno = saved;
+        return false;
+    }
+    // The rename itself is made durable with the folder; a folder that cannot be synced
+    // still holds the whole new record.
+    Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0) {
+        ::fsync(directory.get());
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> readRecord(const std::string& path, std::size_t maxBytes, std::string* why) {
+    const auto fail = [why](const std::string& reason, int code) -> std::optional<std::string> {
+        if (why != nullptr) {
+            *why = reason;
+        }
+        errno = code;
+        return std::nullopt;
+    };
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for good.
+    Descriptor in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (in.get() < 0) {
+        const int code = errno;
+        return fail(std::strerror(code), code);
+    }
+    struct stat info {};
+    if (::fstat(in.get(), &info) != 0) {
+        const int code = errno;
+        return fail(std::strerror(code), code);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return fail("not a regular file", EINVAL);
+    }
+    if (static_cast<std::size_t>(info.st_size) > maxBytes) {
+        return fail("larger than " + std::to_string(maxBytes) + " bytes", EFBIG);
+    }
+    // Read to the end rather than trusting fstat's size, and stop one byte past the limit.
+    std::string content;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(in.get(), chunk, sizeof(chunk));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int code = errno;
+            return fail(std::strerror(code), code);
+        }
+        if (got == 0) {
+            return content;
+        }
+        content.append(chunk, static_cast<std::size_t>(got));
+        if (content.size() > maxBytes) {
+            return fail("larger than " + std::to_string(maxBytes) + " bytes", EFBIG);
+        }
+    }
+}
+
+bool replaceRecord(const std::string& path,
+                   const std::function<std::optional<std::string>(const std::optional<std::string>& current)>& decide) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    if (made) {
+        errno = made.value();
+        return false;
+    }
+    const FolderLock lock(folder);
+    if (!lock.isHeld()) {
+        return false;
+    }
+    // Read again under the lock: another copy may have written since this one last looked.
+    const std::optional<std::string> bytes = decide(readRecord(path, kMaxCurrentBytes));
+    if (!bytes) {
+        errno = 0;
+        return false;
+    }
+    return writeAndRename(folder, path, *bytes);
+}
+
+}  // namespace quarn::scene

@@ -1,0 +1,37 @@
+// Record files of the player's own (the best time; later the ghosts) in the user's data
+// folder: read without ever blocking, replaced whole, and safe with any number of copies of
+// the game running at once. Free functions; the caller owns what the file means.
+//
+// A record is replaced in these steps, so a reader sees the old content or the new, never
+// a mix, and two copies never both decide from the same old content:
+//   1. take an exclusive advisory lock (flock) on the folder's lock file ".lock", waiting
+//      at most kLockWait for a copy that holds it (a stuck holder fails the write instead
+//      of freezing the game);
+//   2. read the current record again, under the lock, and let the caller decide;
+//   3. write the new bytes to a uniquely named temporary file in the same folder, created
+//      exclusively (O_EXCL never follows a symlink left in its place), and sync it;
+//   4. rename it over the record (a symlink or FIFO at the record is replaced, never
+//      written through), sync the folder, unlock.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quarn::scene {
+
+// Replaces the record file at `path` atomically under an advisory lock on the folder's lock
+// file: decide() gets the current content (nullopt when there is none or it is not a regular
+// file) and returns the bytes to write, or nullopt to keep what is there. True when written.
+// The folder is made when missing. False with errno saying why when the write failed, with
+// errno 0 when decide() kept the record.
+bool replaceRecord(const std::string& path,
+                   const std::function<std::optional<std::string>(const std::optional<std::string>& current)>& decide);
+
+// Reads a record file without ever blocking (regular files only, bounded size); nullopt when
+// missing, not a regular file, too large or unreadable (the reason in *why when given).
+// errno is ENOENT after a nullopt for a missing file, so a first start can tell it apart.
+std::optional<std::string> readRecord(const std::string& path, std::size_t maxBytes, std::string* why = nullptr);
+
+}  // namespace quarn::scene
