@@ -165,6 +165,10 @@ public:
         if (scene == nullptr) {
             return true;
         }
+        if (!capture.file.empty()) {
+            // The sky's clock runs on the game's frame times, the first of which is not pinned.
+            scene->skyTime = static_cast<float>(kCaptureFrameTime * frame + kCaptureClockOffset);
+        }
         if (lost) {
             scene->gameOver = true;
         }
