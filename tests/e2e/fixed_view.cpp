@@ -140,6 +140,10 @@ bool writeBackBuffer(const std::string& file) {
 
 // Pins the camera (and the banner) after every presented frame, so each frame is drawn
 // from the viewpoint whatever the update did; when capturing, also the clock.
+// Frames a capture runs before a lost run or a pause is held: the chase camera starts
+// inside the hero and takes about a second (ten frames of 0.1 s) to swing behind it.
+constexpr int kCaptureSettleFrames = 20;
+
 class ViewPinner : public quarn::FrameProfiler {
 public:
     ViewPinner(const Viewpoint& view, bool lost, bool paused, std::string note, Capture capture)
@@ -175,11 +179,13 @@ public:
             // The sky's clock runs on the game's frame times, the first of which is not pinned.
             scene->skyTime = static_cast<float>(kCaptureFrameTime * frame + kCaptureClockOffset);
         }
-        if (lost) {
+        // A capture lets the chase camera settle behind the hero first.
+        const bool settled = capture.file.empty() || frame >= kCaptureSettleFrames;
+        if (lost && settled) {
             scene->gameOver = true;
             scene->resultNote = note;
         }
-        if (paused) {
+        if (paused && settled) {
             scene->paused = true;
         }
         if (!view.chase && scene->camera != nullptr) {
