@@ -197,7 +197,7 @@ void buildRectangles() {
 
 }  // namespace
 
-void createBrightTiles(GLsizei width, GLsizei height) {
+void resizeBrightTiles(GLsizei width, GLsizei height) {
     targetWidth = width;
     targetHeight = height;
     tileColumns = (width + kBrightTileSize - 1) / kBrightTileSize;
@@ -211,6 +211,17 @@ void createBrightTiles(GLsizei width, GLsizei height) {
     inReach.assign(lit.size(), 0);
     needed.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
     done.assign(needed.size(), 0);
+    vertices.clear();
+    if (markTexture != 0) {
+        glBindTexture(GL_TEXTURE_2D, markTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16UI, tileColumns, tileRows, 0, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT,
+                     nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
+void createBrightTiles(GLsizei width, GLsizei height) {
+    resizeBrightTiles(width, height);
     markShader = std::make_unique<Shader>("Shader/bright_tiles_shader.vert", "Shader/bright_tiles_shader.frag");
     glUseProgram(markShader->program);
     glUniform1i(glGetUniformLocation(markShader->program, "image"), 0);

@@ -15,6 +15,8 @@ constexpr GLsizei kBrightTileSize = 8;  // pixels; the marking program uses the 
 // For a bright output of width x height pixels.
 void createBrightTiles(GLsizei width, GLsizei height);
 void releaseBrightTiles();
+// For a bright output that now has width x height pixels; after createBrightTiles.
+void resizeBrightTiles(GLsizei width, GLsizei height);
 
 // Finds the pixels of `brightTexture` that are not black, reads them back (waiting for the
 // passes that drew it) and turns them, with the blur's reach round each, into rectangles

@@ -11,6 +11,7 @@
 #include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/shell.h"
+#include "gfx/text_renderer.h"
 #include "scene/input.h"
 #include "scene/scene.h"
 
@@ -52,6 +53,26 @@ public:
 private:
     FramePass pass;
 };
+
+// The window-sized targets, the overlay's projection and the camera's aspect follow the
+// framebuffer: re-made in the frame that finds a new size, so the picture is never drawn
+// at one shape and shown at another. A minimised window (0 x 0) keeps the last size.
+void followWindowSize(GLsizei screenWidth, GLsizei screenHeight) {
+    if (screenWidth <= 0 || screenHeight <= 0) {
+        return;
+    }
+    const uint32_t width = static_cast<uint32_t>(screenWidth);
+    const uint32_t height = static_cast<uint32_t>(screenHeight);
+    if (width == renderSettings.windowWidth && height == renderSettings.windowHeight) {
+        return;
+    }
+    renderSettings.windowWidth = width;
+    renderSettings.windowHeight = height;
+    resizeRenderTargets(screenWidth, screenHeight);
+    setTextProjection();
+    app::scene->camera->width = screenWidth;
+    app::scene->camera->height = screenHeight;
+}
 
 void drawOverlay() {
     PassScope scope(FramePass::Overlay);
@@ -150,11 +171,6 @@ void renderQuad() {
 void runFrameLoop() {
     double previousTime = glfwGetTime();
     while (glfwWindowShouldClose(window) == GLFW_FALSE) {
-        // The designed targets keep the start-up size; only the last pass to the screen
-        // fills the window as it is now, so picture and overlay scale with it.
-        const GLsizei width = static_cast<GLsizei>(renderSettings.windowWidth);
-        const GLsizei height = static_cast<GLsizei>(renderSettings.windowHeight);
-
         // 1. Timing: the frame's real duration; the game itself runs in fixed steps (3.).
         const double now = glfwGetTime();
         const double frameTime = now - previousTime;
@@ -172,6 +188,9 @@ void runFrameLoop() {
         GLsizei screenWidth = 0;
         GLsizei screenHeight = 0;
         screenSize(&screenWidth, &screenHeight);
+        followWindowSize(screenWidth, screenHeight);
+        const GLsizei width = static_cast<GLsizei>(renderSettings.windowWidth);
+        const GLsizei height = static_cast<GLsizei>(renderSettings.windowHeight);
 
         // 3. Update: as many fixed steps as the frame's time allows, each polling the keys
         // once (a sticky key tapped in this frame counts in the first step only); then the
@@ -180,6 +199,10 @@ void runFrameLoop() {
             PassScope scope(FramePass::Update);
             glUseProgram(mainShader->program);
             app::scene->advance(frameTime);
+            // The clouds drift with the game, not the wall clock: a pause holds them.
+            if (!app::scene->paused) {
+                app::scene->skyTime += static_cast<float>(frameTime);
+            }
         }
 
         // 3b. Sound: what the update recorded, heard from the camera; never waits on the device.

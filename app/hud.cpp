@@ -1,5 +1,6 @@
 #include "app/hud.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -18,10 +19,30 @@ const glm::vec3 kStatusColor(0.7f, 0.5f, 0.8f);
 const glm::vec3 kBannerColor(1.0f, 0.1f, 0.1f);
 const glm::vec3 kTimerColor(0.95f, 0.85f, 0.4f);
 const glm::vec3 kNewBestColor(1.0f, 0.8f, 0.2f);
+const glm::vec3 kNoteColor(0.95f, 0.95f, 0.95f);
 
-// The font is rasterised at 48 px: 0.6 gives about 29 px lines, 0.4 about 19 px.
+// The font is rasterised at 48 px: in a 600-pixel-high window 0.6 gives about 29 px lines,
+// 0.4 about 19 px. Every scale grows and shrinks with the window (textScale).
 constexpr float kLineScale = 0.6f;
 constexpr float kStatusScale = 0.4f;
+// The result's banner is the one thing to read at a glance: about 43 px at 600 px high.
+constexpr float kBannerScale = 0.9f;
+// The card's keys, the reason and the best under the timer: small, like the status line.
+constexpr float kCardSmallScale = 0.45f;
+
+// The layout is drawn for 800 x 600; a window of another size scales it by its height,
+// unless it is narrower than 4 : 3, where the width decides so that lines still fit.
+constexpr float kDesignWidth = 800.0f;   // pixels
+constexpr float kDesignHeight = 600.0f;  // pixels
+
+// The card's lines stand this far apart, in window heights: about 43 px at 600 px high,
+// room for a 29 px line with its descenders.
+constexpr float kCardLineGap = 0.072f;
+// The banner's baseline, in window heights from the bottom: the card's block of up to
+// six lines then ends above the status message at a tenth of the height.
+constexpr float kBannerHeight = 0.64f;
+// A line never comes closer to the window's edge than this, in window widths.
+constexpr float kEdgeMargin = 0.025f;
 
 // "FPS: 62.5", "FPS: 144.", "FPS: 1234": four characters whatever the magnitude.
 constexpr std::size_t kFpsChars = 4;
@@ -33,6 +54,21 @@ const char* const kHelpLines[] = {
     "Press LEFT or RIGHT (arrow) keys to turn left or right",
     "Press SPACE key to jump",
     "Survive the dangerous trial and make it in time!",
+    "R: go on   ENTER: new run   P: pause   M: sound   ESC: quit",
+};
+
+// Which cards show a key line.
+constexpr unsigned kOnResult = 1u;
+constexpr unsigned kOnPause = 2u;
+
+// The keys at the foot of the result and pause cards, one line each, in this order.
+struct CardKeyLine {
+    const char* text;
+    unsigned cards;  // kOnResult, kOnPause or both
+};
+const CardKeyLine kCardKeyLines[] = {
+    {"ENTER: new run   R: go on   ESC: quit", kOnResult},
+    {"P: go on", kOnPause},
 };
 
 HudTextSink textSink;
@@ -41,11 +77,77 @@ HudTextSink textSink;
 // frame shows the same thing as the first.
 bool statusMessageVisible = false;
 
+// The window's size now, pixels.
+glm::vec2 windowSize() {
+    return {static_cast<float>(renderSettings.windowWidth), static_cast<float>(renderSettings.windowHeight)};
+}
+
+// The factor on the design's 800 x 600 sizes for this window.
+float textScale(glm::vec2 size) {
+    return std::min(size.y / kDesignHeight, size.x / kDesignWidth);
+}
+
 void drawLine(const std::string& text, float x, float y, float scale, glm::vec3 color) {
     if (textSink) {
         textSink(textShader.get(), text, x, y, scale, color);
     } else {
         renderText(textShader.get(), text, x, y, scale, color);
+    }
+}
+
+// scale, made smaller if text would be wider than room (pixels) at it.
+float fitted(const std::string& text, float scale, float room) {
+    const float width = textWidth(text, scale);
+    return width > room ? scale * room / width : scale;
+}
+
+// A line whose left end is at x, shrunk if it would cross the right margin.
+void drawLeft(const std::string& text, float x, float y, float scale, glm::vec3 color) {
+    const glm::vec2 size = windowSize();
+    drawLine(text, x, y, fitted(text, scale, size.x * (1.0f - kEdgeMargin) - x), color);
+}
+
+// A line centred across the window, shrunk to stay inside the margins.
+void drawCentred(const std::string& text, float y, float scale, glm::vec3 color) {
+    const glm::vec2 size = windowSize();
+    const float lineScale = fitted(text, scale, size.x * (1.0f - 2.0f * kEdgeMargin));
+    drawLine(text, (size.x - textWidth(text, lineScale)) * 0.5f, y, lineScale, color);
+}
+
+// A line whose right end is at x.
+void drawRight(const std::string& text, float x, float y, float scale, glm::vec3 color) {
+    drawLine(text, x - textWidth(text, scale), y, scale, color);
+}
+
+// The result or pause card: the banner centred, then the run's time, the best, the reason
+// and the keys, one line each below it. Drawn instead of the help lines.
+void drawCard(const HudRun& run, const char* banner, unsigned card) {
+    const glm::vec2 size = windowSize();
+    const float scale = textScale(size);
+    drawCentred(banner, size.y * kBannerHeight, kBannerScale * scale, kBannerColor);
+
+    float y = size.y * kBannerHeight;
+    const auto next = [&]() {
+        y -= size.y * kCardLineGap;
+        return y;
+    };
+    // The banner is larger than the lines: half a gap more below it.
+    y -= size.y * kCardLineGap * 0.5f;
+    if (run.timed) {
+        drawCentred("Time: " + tenthsText(run.runTime) + " s", next(), kLineScale * scale, kTimerColor);
+    }
+    if (run.hasBest) {
+        const std::string best = "Best: " + tenthsText(run.bestTime) + " s";
+        const bool told = card == kOnResult && run.newBest;
+        drawCentred(told ? best + "   New best!" : best, next(), kLineScale * scale, kNewBestColor);
+    }
+    if (card == kOnResult && !run.note.empty()) {
+        drawCentred(run.note, next(), kCardSmallScale * scale, kNoteColor);
+    }
+    for (const CardKeyLine& line : kCardKeyLines) {
+        if ((line.cards & card) != 0u) {
+            drawCentred(line.text, next(), kCardSmallScale * scale, kHelpColor);
+        }
     }
 }
 
@@ -90,6 +192,7 @@ void renderHud() {
     run.timed = true;
     run.runTime = level->runClock.seconds();
     run.newBest = level->newBest;
+    run.hasBest = level->bestTime.hasBest();
     run.bestTime = level->bestTime.best();
     run.note = level->resultNote;
     renderHudFor(run);
@@ -103,50 +206,52 @@ void renderHudWith(bool gameWon, bool gameOver) {
 }
 
 void renderHudFor(const HudRun& run) {
-    // Window pixels of the start-up size, origin bottom-left.
-    const float width = static_cast<float>(renderSettings.windowWidth);
-    const float height = static_cast<float>(renderSettings.windowHeight);
+    // Window pixels, origin bottom-left.
+    const glm::vec2 size = windowSize();
+    const float width = size.x;
+    const float height = size.y;
+    const float scale = textScale(size);
 
-    if (renderSettings.showHelp) {
+    // A pause outranks the result, and a win outranks a loss.
+    const char* banner = run.paused ? "PAUSED" : (run.gameWon ? "YOU WON!" : (run.gameOver ? "GAME OVER!" : nullptr));
+
+    // The card stands where the help lines would: they wait until it is gone.
+    if (renderSettings.showHelp && banner == nullptr) {
         // One line every tenth of the height, from two tenths below the top.
         float tenths = 2.0f;
         for (const char* line : kHelpLines) {
-            drawLine(line, width / 10.0f, height - height * tenths / 10.0f, kLineScale, kHelpColor);
+            drawLeft(line, width / 10.0f, height - height * tenths / 10.0f, kLineScale * scale, kHelpColor);
             tenths += 1.0f;
         }
     }
 
     if (renderSettings.showFrameTime) {
         const float y = height - height / 10.0f;
-        drawLine("FPS: " + fixedPrefix(1.0f / deltaTime, kFpsChars), width / 10.0f, y, kLineScale,
+        drawLine("FPS: " + fixedPrefix(1.0f / deltaTime, kFpsChars), width / 10.0f, y, kLineScale * scale,
                  kFrameTimeColor);
-        drawLine("Frametime: " + fixedPrefix(deltaTime, kFrameTimeChars), width / 3.0f, y, kLineScale,
+        drawLine("Frametime: " + fixedPrefix(deltaTime, kFrameTimeChars), width / 3.0f, y, kLineScale * scale,
                  kFrameTimeColor);
     }
 
     if (statusMessageVisible) {
-        drawLine(statusMessage, width / 10.0f, height / 10.0f, kStatusScale, kStatusColor);
+        drawLeft(statusMessage, width / 10.0f, height / 10.0f, kStatusScale * scale, kStatusColor);
     }
 
-    // The run's clock at the top right, on the frame-rate line's height; a quarter of the
-    // width leaves room for "Time: 9999.9".
+    // The run's clock at the top right, on the frame-rate line's height, its right end a
+    // margin from the edge; the best so far under it while the run goes on (the card tells
+    // it once the run stops).
     if (run.timed) {
-        drawLine("Time: " + tenthsText(run.runTime), width * 0.75f, height - height / 10.0f, kLineScale,
-                 kTimerColor);
+        const float right = width * (1.0f - kEdgeMargin);
+        const float y = height - height / 10.0f;
+        drawRight("Time: " + tenthsText(run.runTime), right, y, kLineScale * scale, kTimerColor);
+        if (run.hasBest && banner == nullptr) {
+            drawRight("Best: " + tenthsText(run.bestTime), right, y - height * kCardLineGap * 0.75f,
+                      kCardSmallScale * scale, kNewBestColor);
+        }
     }
 
-    // A pause outranks the result, and a win outranks a loss.
-    const float bannerX = width * 0.5f - width / 5.0f;
-    const char* banner = run.paused ? "PAUSED" : (run.gameWon ? "YOU WON!" : (run.gameOver ? "GAME OVER!" : nullptr));
     if (banner != nullptr) {
-        drawLine(banner, bannerX, height * 0.5f, kLineScale, kBannerColor);
-    }
-    if (!run.paused && run.gameWon && run.newBest) {
-        drawLine("New best: " + tenthsText(run.bestTime) + " s", bannerX, height * 0.5f - height / 10.0f, kLineScale,
-                 kNewBestColor);
-    }
-    if (!run.paused && (run.gameWon || run.gameOver) && !run.note.empty()) {
-        drawLine(run.note, bannerX, height * 0.5f - height * 2.0f / 10.0f, kStatusScale, kNewBestColor);
+        drawCard(run, banner, run.paused ? kOnPause : kOnResult);
     }
 }
 

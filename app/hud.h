@@ -1,4 +1,5 @@
-// The text overlay: frame rate and time, help lines, status message, end-of-run banner.
+// The text overlay: frame rate and time, help lines, status message, and the card that
+// stands in the middle when the run stops (its result) or pauses. Sized by the window.
 // Stateless but for the status message's countdown; every line goes through the text sink.
 #pragma once
 
@@ -26,12 +27,13 @@ void tickStatusMessage(float deltaTime);
 struct HudRun {
     bool gameWon = false;
     bool gameOver = false;
-    bool paused = false;    // "PAUSED" takes the result banner's place
-    bool timed = false;     // draw the run timer at the top right
+    bool paused = false;    // the pause card takes the result card's place
+    bool timed = false;     // draw the run timer at the top right, and the time on the card
     float runTime = 0.0f;   // seconds
-    bool newBest = false;   // a line below the result gives bestTime
+    bool hasBest = false;   // bestTime holds a record: under the timer, and on the card
+    bool newBest = false;   // this run's win set bestTime: the result card says so
     float bestTime = 0.0f;  // seconds
-    std::string note;       // a line under the result saying why; empty for none
+    std::string note;       // a line on the result card saying why; empty for none
 };
 
 // Draws into whatever framebuffer is bound, with the scene's run.

@@ -7,8 +7,8 @@
 namespace quarn {
 
 struct RenderSettings {
-    uint32_t windowWidth = 800;   // pixels, fixed after start-up
-    uint32_t windowHeight = 600;  // pixels, fixed after start-up
+    uint32_t windowWidth = 800;   // pixels: the start-up size, then the framebuffer's
+    uint32_t windowHeight = 600;  // pixels, with the window-sized targets
     bool fullscreen = false;
     bool showHelp = false;
     bool showFrameTime = true;

@@ -41,6 +41,18 @@ void reportIfIncomplete() {
 
 }  // namespace
 
+void resizeRenderTargets(GLsizei width, GLsizei height) {
+    // Same names, new storage: the framebuffers keep their attachments.
+    for (GLuint i = 0; i < 2; ++i) {
+        allocateColorTexture(sceneColorTextures[i], width, height);
+        allocateColorTexture(pingpongTextures[i], width, height);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, hdrDepthRenderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, width, height);
+    resizeBrightTiles(width, height);
+}
+
 void createRenderTargets() {
     const GLsizei width = static_cast<GLsizei>(renderSettings.windowWidth);
     const GLsizei height = static_cast<GLsizei>(renderSettings.windowHeight);

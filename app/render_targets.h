@@ -1,6 +1,6 @@
 // The off-screen targets the frame renders into: shadow map, HDR scene with a bright
-// output, and the two bloom ping-pong buffers. Sized once at start-up; they go with
-// the context at shutdown.
+// output, and the two bloom ping-pong buffers. Made at start-up at the window's size and
+// re-sized with the window; they go with the context at shutdown.
 #pragma once
 
 #include <GL/glew.h>
@@ -19,5 +19,9 @@ extern GLuint shadowDepthTexture;
 
 // Also fixes the sampler units of the post-processing and main programs.
 void createRenderTargets();
+
+// Gives the window-sized targets (scene, bloom, bright tiles) width x height pixels, keeping
+// their names. The shadow map keeps its size.
+void resizeRenderTargets(GLsizei width, GLsizei height);
 
 }  // namespace quarn

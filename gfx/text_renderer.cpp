@@ -40,7 +40,7 @@ void disableTextBlending() {
     glDisable(GL_BLEND);
 }
 
-// Window pixels from the bottom-left corner to clip space, fixed at the start-up size.
+// Window pixels from the bottom-left corner to clip space, at the current render size.
 glm::mat4 textProjection() {
     const float width = static_cast<float>(renderSettings.windowWidth);
     const float height = static_cast<float>(renderSettings.windowHeight);
@@ -178,9 +178,7 @@ void initTextRenderer(const std::string& fontPath) {
     printFlushed("Initializing FreeType...");
     enableTextBlending();
 
-    glUseProgram(textShader->program);
-    const glm::mat4 projection = textProjection();
-    glUniformMatrix4fv(glGetUniformLocation(textShader->program, "projection"), 1, GL_FALSE, &projection[0][0]);
+    setTextProjection();
 
     loadGlyphs(fontPath);
 
@@ -198,6 +196,21 @@ void initTextRenderer(const std::string& fontPath) {
     disableTextBlending();
 }
 
+void setTextProjection() {
+    glUseProgram(textShader->program);
+    const glm::mat4 projection = textProjection();
+    glUniformMatrix4fv(glGetUniformLocation(textShader->program, "projection"), 1, GL_FALSE, &projection[0][0]);
+}
+
+float textWidth(const std::string& text, float scale) {
+    float width = 0.0f;
+    for (const char c : text) {
+        const auto found = glyphs.find(c);
+        width += found == glyphs.end() ? missingGlyphAdvance() : static_cast<float>(found->second.advance >> 6);
+    }
+    return width * scale;
+}
+
 void renderText(Shader* shader, const std::string& text, float x, float y, float scale, glm::vec3 color) {
     enableTextBlending();
     glUseProgram(shader->program);
@@ -213,26 +226,34 @@ void renderText(Shader* shader, const std::string& text, float x, float y, float
                           static_cast<GLsizei>(renderSettings.windowHeight));
 
     glUniform3f(glGetUniformLocation(shader->program, "textColor"), color.x, color.y, color.z);
+    const GLint passLocation = glGetUniformLocation(shader->program, "outlinePass");
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(textVAO);
 
-    for (const char c : text) {
-        const auto found = glyphs.find(c);
-        if (found == glyphs.end()) {
-            x += missingGlyphAdvance() * scale;
-            continue;
+    // The outline reaches past the glyph's box into its neighbours' boxes: all outlines of
+    // the line go down first, then all glyphs over them, so that no outline covers a
+    // stroke of the glyph beside it.
+    for (const int outlinePass : {1, 0}) {
+        glUniform1i(passLocation, outlinePass);
+        float pen = x;
+        for (const char c : text) {
+            const auto found = glyphs.find(c);
+            if (found == glyphs.end()) {
+                pen += missingGlyphAdvance() * scale;
+                continue;
+            }
+            const Glyph& glyph = found->second;
+            const GlyphQuad vertices = glyphQuad(glyph, pen, y, scale);
+
+            glBindTexture(GL_TEXTURE_2D, glyph.texture);
+            glBindBuffer(GL_ARRAY_BUFFER, textVBO);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(vertices), vertices.data());
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+
+            // Whole pixels only: the 1/64 fraction of the advance is dropped.
+            pen += static_cast<float>(glyph.advance >> 6) * scale;
         }
-        const Glyph& glyph = found->second;
-        const GlyphQuad vertices = glyphQuad(glyph, x, y, scale);
-
-        glBindTexture(GL_TEXTURE_2D, glyph.texture);
-        glBindBuffer(GL_ARRAY_BUFFER, textVBO);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(vertices), vertices.data());
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-
-        // Whole pixels only: the 1/64 fraction of the advance is dropped.
-        x += static_cast<float>(glyph.advance >> 6) * scale;
     }
 
     glBindVertexArray(0);

@@ -36,9 +36,17 @@ using GlyphQuad = std::array<float, kGlyphQuadFloats>;
 // its window-pixel projection and makes the text buffers. Needs the context and textShader.
 void initTextRenderer(const std::string& fontPath = "Font/arial.ttf");
 
+// Gives textShader the projection for the current render size (renderSettings' window
+// size); again after every resize.
+void setTextProjection();
+
+// How far the pen moves over text at scale, window pixels: its width for layout.
+float textWidth(const std::string& text, float scale);
+
 // Draws text with the left end of its baseline at (x, y), window pixels from the bottom-left
-// corner. Leaves blending and culling off, unit 0 active with no texture, no vertex array
-// bound and hdrDepthRenderbuffer bound as the renderbuffer.
+// corner: every outline of the line first, then every glyph. Leaves blending and culling
+// off, unit 0 active with no texture, no vertex array bound and hdrDepthRenderbuffer bound
+// as the renderbuffer.
 void renderText(Shader* shader, const std::string& text, float x, float y, float scale, glm::vec3 color);
 
 // The two counter-clockwise triangles of glyph drawn with its pen at (x, y).

@@ -151,6 +151,7 @@ public:
     std::string resultNote;
 
     std::vector<physics::RigidStatic*> rockActors;
+    float skyTime = 0.0f;  // seconds the clouds have drifted; the frame loop holds it in a pause
     float videoTimer = 0.0f;  // seconds since the animated textures last advanced
     double stepAccumulator = 0.0;  // seconds of frame time not yet stepped, under kStepTime
     float stepFraction = 0.0f;     // stepAccumulator in steps: where the drawn poses stand

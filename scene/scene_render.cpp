@@ -231,10 +231,10 @@ void Scene::renderLightSources(Shader* shader) {
     const mat4 projection = cameraProjection();
     glUniformMatrix4fv(location(shader, "view"), 1, GL_FALSE, glm::value_ptr(view));
     glUniformMatrix4fv(location(shader, "projection"), 1, GL_FALSE, glm::value_ptr(projection));
-    // The program paints the sky with the sun's marker; its clouds drift with the clock.
-    const GLint skyTime = location(shader, "skyTime");
-    if (skyTime != -1) {
-        glUniform1f(skyTime, static_cast<float>(glfwGetTime()));
+    // The program paints the sky with the sun's marker; its clouds drift with skyTime.
+    const GLint skyTimeLocation = location(shader, "skyTime");
+    if (skyTimeLocation != -1) {
+        glUniform1f(skyTimeLocation, skyTime);
     }
     const GLint paintSky = location(shader, "paintSky");
     if (paintSky != -1) {

@@ -40,20 +40,39 @@ constexpr float kMaxDistance = 120.0f;      // metres
 // little, at the top of a full jump the most (about 3 dB louder and a semitone higher).
 constexpr float kWindLowHeight = 1.35f;  // metres: the hero's centre on the lowest snow
 constexpr float kWindHighHeight = 8.0f;  // metres: about the top of a full jump
-constexpr float kWindGain = 0.35f;       // at or below the low height
-constexpr float kWindGainRise = 0.15f;   // added at the high height
+constexpr float kWindGain = 0.3f;        // each of the two layers, at or below the low height
+constexpr float kWindGainRise = 0.13f;   // added at the high height
 constexpr float kWindPitchRise = 0.06f;  // pitch factor added at the high height
 // Wind changes smaller than this are not worth a call.
 constexpr float kWindEpsilon = 0.002f;
 
-// No two footsteps alike: each one's level and pitch vary around these.
-constexpr float kStepGain = 0.65f;
-constexpr float kStepGainSpread = 0.12f;   // plus or minus
+// The wind is two layers of the one loop, a little left and a little right of the listener,
+// the second starting half a loop later and running a little slower: left and right then
+// hear different gusts, and the two drift apart so the sum never comes round the same.
+// Each layer stands 34 degrees off to its side, so each ear hears both, one more than the other.
+constexpr float kWindSide = 1.0f;           // metres either side, relative to the listener
+constexpr float kWindAhead = 1.5f;          // metres ahead of the listener
+constexpr float kWindSecondPitch = 0.93f;   // of the first layer's pitch
+// The steps of a walk come a little from left and right in turn, as feet do: the hero is
+// straight ahead of the chase camera, so its own place hardly pans them.
+constexpr float kStepSide = 0.7f;  // metres either side of the hero, across the listener's view
+// No two footsteps alike: each one's level and pitch vary around these. Steps sit well
+// under the crash and the splash (about 8 dB), which are the loudest events at 1.0.
+constexpr float kStepGain = 0.4f;
+constexpr float kStepGainSpread = 0.07f;   // plus or minus
 constexpr float kStepPitchSpread = 0.12f;  // plus or minus, as a factor of 1
 // A landing at this speed (metres per second) or faster plays at full level.
 constexpr float kHardLandingSpeed = 25.0f;
 constexpr float kSoftestLanding = 0.25f;  // level of the gentlest landing heard
-constexpr float kClickGain = 0.6f;
+// The crash and the splash are the loudest events: a crash at the hero peaks near -3 dBFS
+// over the wind. Their files are written at the same peak as the others, so they are lifted
+// here, past OpenAL's default cap of 1.
+constexpr float kCrashGain = 1.3f;
+constexpr float kSplashGain = 1.3f;
+constexpr float kMaxVoiceGain = 2.0f;
+constexpr float kLandGain = 0.6f;  // the hardest landing: loud, still under a crash or splash
+constexpr float kJumpGain = 0.6f;
+constexpr float kClickGain = 0.45f;
 constexpr float kWinGain = 0.8f;
 
 // Integer hash to -1..1: steps vary, but the same run always sounds the same.
@@ -184,7 +203,7 @@ struct SoundPlayer::Impl {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     std::array<ALuint, kSoundCount> buffers{};  // 0: that sound is silent
-    ALuint wind = 0;
+    std::array<ALuint, 2> wind{};  // the two layers
     std::array<ALuint, kVoiceCount> voices{};
     size_t nextVoice = 0;
     uint32_t stepCount = 0;
@@ -243,11 +262,12 @@ void SoundPlayer::Impl::loadSounds() {
     for (int id = 0; id < kSoundCount; ++id) {
         buffers[id] = loadBuffer(kSoundFiles[id]);
     }
-    alGenSources(1, &wind);
+    alGenSources(static_cast<ALsizei>(wind.size()), wind.data());
     alGenSources(static_cast<ALsizei>(voices.size()), voices.data());
     for (ALuint voice : voices) {
         alSourcef(voice, AL_REFERENCE_DISTANCE, kReferenceDistance);
         alSourcef(voice, AL_MAX_DISTANCE, kMaxDistance);
+        alSourcef(voice, AL_MAX_GAIN, kMaxVoiceGain);
     }
     loadMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
 }
@@ -256,12 +276,20 @@ void SoundPlayer::Impl::startWind() {
     if (buffers[kWind] == 0) {
         return;
     }
-    alSourcei(wind, AL_BUFFER, static_cast<ALint>(buffers[kWind]));
-    alSourcei(wind, AL_LOOPING, AL_TRUE);
-    alSourcei(wind, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(wind, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alSourcef(wind, AL_GAIN, kWindGain);
-    alSourcePlay(wind);
+    ALint loopBytes = 0;
+    alGetBufferi(buffers[kWind], AL_SIZE, &loopBytes);
+    const ALint loopSamples = loopBytes / static_cast<ALint>(sizeof(short));
+    for (size_t layer = 0; layer < wind.size(); ++layer) {
+        const ALuint source = wind[layer];
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffers[kWind]));
+        alSourcei(source, AL_LOOPING, AL_TRUE);
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(source, AL_POSITION, layer == 0 ? -kWindSide : kWindSide, 0.0f, -kWindAhead);
+        alSourcef(source, AL_GAIN, kWindGain);
+        alSourcef(source, AL_PITCH, layer == 0 ? 1.0f : kWindSecondPitch);
+        alSourcei(source, AL_SAMPLE_OFFSET, layer == 0 ? 0 : loopSamples / 2);
+    }
+    alSourcePlayv(static_cast<ALsizei>(wind.size()), wind.data());
 }
 
 // Takes a voice that has finished, or else the one started longest ago.
@@ -296,8 +324,8 @@ void SoundPlayer::Impl::start(SoundId id, const vec3& position, bool everywhere,
 
 void SoundPlayer::Impl::close() {
     if (context != nullptr) {
-        if (wind != 0) {
-            alDeleteSources(1, &wind);
+        if (wind[0] != 0) {
+            alDeleteSources(static_cast<ALsizei>(wind.size()), wind.data());
             alDeleteSources(static_cast<ALsizei>(voices.size()), voices.data());
         }
         for (ALuint& buffer : buffers) {
@@ -346,8 +374,10 @@ void SoundPlayer::play(const std::vector<scene::GameEvent>& events, const Listen
     const float windGain = kWindGain + kWindGainRise * height;
     const float windPitch = 1.0f + kWindPitchRise * height;
     if (std::fabs(windGain - p.windGain) > kWindEpsilon || std::fabs(windPitch - p.windPitch) > kWindEpsilon) {
-        alSourcef(p.wind, AL_GAIN, windGain);
-        alSourcef(p.wind, AL_PITCH, windPitch);
+        for (size_t layer = 0; layer < p.wind.size(); ++layer) {
+            alSourcef(p.wind[layer], AL_GAIN, windGain);
+            alSourcef(p.wind[layer], AL_PITCH, windPitch * (layer == 0 ? 1.0f : kWindSecondPitch));
+        }
         p.windGain = windGain;
         p.windPitch = windPitch;
     }
@@ -355,28 +385,31 @@ void SoundPlayer::play(const std::vector<scene::GameEvent>& events, const Listen
     if (p.muted) {
         return;
     }
+    // Across the listener's view, to its right: where a step to the right is put.
+    const vec3 across = glm::normalize(glm::cross(listener.forward, listener.up));
     for (const scene::GameEvent& event : events) {
         switch (event.type) {
             case scene::GameEventType::Step: {
                 ++p.stepCount;
                 const float gain = kStepGain + kStepGainSpread * spread(p.stepCount, 0x51eu);
                 const float pitch = 1.0f + kStepPitchSpread * spread(p.stepCount, 0x7a3u);
-                p.start(kStep, event.position, false, gain, pitch);
+                const float side = (p.stepCount % 2 == 0) ? kStepSide : -kStepSide;
+                p.start(kStep, event.position + across * side, false, gain, pitch);
                 break;
             }
             case scene::GameEventType::Jump:
-                p.start(kJump, event.position, false, 1.0f, 1.0f);
+                p.start(kJump, event.position, false, kJumpGain, 1.0f);
                 break;
             case scene::GameEventType::Land: {
                 const float gain = std::clamp(event.speed / kHardLandingSpeed, kSoftestLanding, 1.0f);
-                p.start(kLand, event.position, false, gain, 1.0f);
+                p.start(kLand, event.position, false, kLandGain * gain, 1.0f);
                 break;
             }
             case scene::GameEventType::Crash:
-                p.start(kCrash, event.position, false, 1.0f, 1.0f);
+                p.start(kCrash, event.position, false, kCrashGain, 1.0f);
                 break;
             case scene::GameEventType::Splash:
-                p.start(kSplash, event.position, false, 1.0f, 1.0f);
+                p.start(kSplash, event.position, false, kSplashGain, 1.0f);
                 break;
             case scene::GameEventType::Win:
                 p.start(kWin, event.position, true, kWinGain, 1.0f);

@@ -13,6 +13,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kRate = static_cast<float>(kSoundRate);
+// The wind's loop: long enough that its gusts are not heard coming round again.
+constexpr float kWindLoopSeconds = 12.0f;
 
 int samplesFor(float seconds) {
     return static_cast<int>(std::lround(seconds * kRate));
@@ -121,9 +123,11 @@ void addCrunch(std::vector<float>& out, Noise& noise, float start, float length,
 
 // Wind over the ridge: band-passed noise whose colour and strength drift. Every slow
 // change completes whole cycles over the loop, and the noise's tail is cross-faded into its
-// head, so the end runs on into the start without a step.
+// head, so the end runs on into the start without a step. The loop is long and its gusts
+// are several slow cycles of unrelated lengths, so no stretch of a few seconds comes back
+// the same: a short loop with one gust is heard repeating.
 std::vector<float> wind() {
-    const int n = samplesFor(4.0f);
+    const int n = samplesFor(kWindLoopSeconds);
     const int overlap = samplesFor(0.5f);
     Noise noise(0x57494e44u);
     Bandpass hiss;
@@ -134,15 +138,30 @@ std::vector<float> wind() {
     std::vector<float> raw(n + overlap);
     for (int i = 0; i < n + overlap; ++i) {
         const float phase = 2.0f * kPi * static_cast<float>(i % n) / n;
-        const float centre = 420.0f + 160.0f * std::sin(2.0f * phase) + 90.0f * std::sin(3.0f * phase + 1.0f);
+        const float centre = 420.0f + 120.0f * std::sin(5.0f * phase) + 90.0f * std::sin(7.0f * phase + 1.0f) +
+                             50.0f * std::sin(2.0f * phase + 2.3f);
         const float white = noise.next();
         const float band = hiss.process(white, centre, 1.2f) + 0.6f * rumble.process(white, 140.0f);
         raw[i] = softenMore.process(soften.process(band, 1200.0f), 1200.0f);
     }
+    // Gusts: many slow cycles at once, from one over the whole loop to twenty (0.6 s each),
+    // the longer ones stronger (each cycle's share of the swell falls as 1 / count), at
+    // unrelated phases. So many lengths together never line up into one beat: the gusts
+    // have no length of their own a listener could pick out, only a drift.
+    constexpr int kGustCycles = 20;
+    constexpr float kGustStrength = 0.11f;  // the swell's spread is about 0.15 round 0.62
+    float gustPhase[kGustCycles] = {};
+    for (float& p : gustPhase) {
+        p = noise.range(0.0f, 2.0f * kPi);
+    }
     std::vector<float> out(n);
     for (int i = 0; i < n; ++i) {
         const float phase = 2.0f * kPi * static_cast<float>(i) / n;
-        const float gust = 0.65f + 0.2f * std::sin(phase) + 0.15f * std::sin(3.0f * phase + 0.7f);
+        float swell = 0.0f;
+        for (int k = 1; k <= kGustCycles; ++k) {
+            swell += std::sin(static_cast<float>(k) * phase + gustPhase[k - 1]) / std::sqrt(static_cast<float>(k));
+        }
+        const float gust = std::max(0.15f, 0.62f + kGustStrength * swell);
         float s = raw[i];
         if (i < overlap) {
             // Equal power: the two noises are unrelated.
@@ -151,14 +170,19 @@ std::vector<float> wind() {
         }
         out[i] = gust * s;
     }
+    // Written at half the rate (the roar has nothing above a few kilohertz): pairs averaged.
+    std::vector<float> half(out.size() / 2);
+    for (size_t i = 0; i < half.size(); ++i) {
+        half[i] = 0.5f * (out[2 * i] + out[2 * i + 1]);
+    }
     float largest = 0.0f;
-    for (float s : out) {
+    for (float s : half) {
         largest = std::max(largest, std::fabs(s));
     }
-    for (float& s : out) {
+    for (float& s : half) {
         s *= 0.45f / largest;  // no end fade: the loop has no end
     }
-    return out;
+    return half;
 }
 
 std::vector<float> step() {
@@ -302,7 +326,7 @@ std::vector<float> click() {
 
 bool writeClip(const SoundClip& clip, const std::string& path) {
     SF_INFO info{};
-    info.samplerate = kSoundRate;
+    info.samplerate = clip.rate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
@@ -329,7 +353,7 @@ bool writeClip(const SoundClip& clip, const std::string& path) {
 
 std::vector<SoundClip> synthesizeSounds() {
     std::vector<SoundClip> clips;
-    clips.push_back({"wind.wav", wind()});
+    clips.push_back({"wind.wav", wind(), kWindRate});
     clips.push_back({"step.wav", step()});
     clips.push_back({"jump.wav", jump()});
     clips.push_back({"land.wav", land()});

@@ -7,12 +7,15 @@
 
 namespace quarn::levelgen {
 
-// Samples per second of every sound file: plenty for wind, snow and a short tune.
+// Samples per second of every sound file but the wind: plenty for snow and a short tune.
 constexpr int kSoundRate = 22050;
+// The wind's rate: a low roar, so half the rate keeps its long loop small.
+constexpr int kWindRate = kSoundRate / 2;
 
 struct SoundClip {
     const char* name = "";      // file name under Sound/
     std::vector<float> samples;  // mono, -1..1
+    int rate = kSoundRate;       // samples per second
 };
 
 // Every sound the game plays, in a fixed order: wind (a seamless loop), step, jump, land,

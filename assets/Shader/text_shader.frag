@@ -16,6 +16,9 @@ in vec2 texCoord;
 
 uniform sampler2D glyph;
 uniform vec3 textColor;
+// 1: this draw lays the outline (the glyph's own pixels too, the glyph pass covers them);
+// 0: it lays the glyph only. A line draws all its outlines before any of its glyphs.
+uniform int outlinePass;
 
 layout(location = 0) out vec4 fragColor;
 // Drawn into the HDR target too: no bloom from the text.
@@ -24,9 +27,7 @@ layout(location = 1) out vec4 brightColor;
 const float kPad = 3.0;            // pixels the vertex stage grew the quad by on each side
 const float kOverlayTag = 16.0;    // added to the colour; the post pass takes it off again
 const float kFringeColour = -2.0;  // enough to take the brightest snow to black
-// The outline reaches this far round the glyph. Its fringe stays weak enough that where it
-// falls on the glyph before (drawn earlier) the tag still shows: 16 * 0.6 - 2 * 0.4 is
-// still above the post pass's threshold of 6.4.
+// The outline reaches this far round the glyph.
 const float kOutline = 2.5;         // pixels
 const float kFringeAlpha = 0.4;
 
@@ -53,7 +54,10 @@ void main() {
     vec2 pixel = vec2(1.0, -1.0) / size;
 
     float fill = coverage(st);
-    if (fill > 0.2) {
+    if (outlinePass == 0) {
+        if (fill <= 0.2) {
+            discard;
+        }
         // The glyph, its outermost half-covered pixels shading into the outline.
         fragColor = vec4(vec3(kOverlayTag) + textColor * smoothstep(0.2, 0.6, fill), 1.0);
         return;

@@ -10,9 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "app/frame_loop.h"
 #include "app/frame_profiler.h"
 #include "app/render_settings.h"
+#include "app/render_targets.h"
 #include "app/shell.h"
 #include "tests/support/scene_fixture.h"
 
@@ -159,32 +162,127 @@ public:
     glm::ivec4 viewports[static_cast<int>(FramePass::Count)] = {};
 };
 
-// The designed targets keep the start-up size; the last pass to the screen fills the
-// window as it is now, in the post-processing chain and in wireframe mode alike.
-TEST_F(FrameTest, TheLastPassFillsTheWindowAsItIsNow) {
-    screenWidth = 1100;
-    screenHeight = 500;
+// Keeps the scene's picture as the main and light-source passes leave it in the HDR
+// target, with the target's size: the picture before it is fitted to the screen.
+class PictureRecorder : public FrameRecorder {
+public:
+    using FrameRecorder::FrameRecorder;
+    void endPass(FramePass pass) override {
+        if (pass == FramePass::LightSources) {
+            glBindTexture(GL_TEXTURE_2D, sceneColorTextures[0]);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &size.x);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &size.y);
+            picture.assign(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4, 0.0f);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, picture.data());
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        FrameRecorder::endPass(pass);
+    }
+    glm::ivec2 size{0, 0};
+    std::vector<float> picture;  // RGBA, bottom row first
+};
+
+// The box round every pixel that differs between two pictures of one size, in pixels.
+glm::vec2 differenceBox(const PictureRecorder& with, const PictureRecorder& without) {
+    glm::ivec2 low(with.size);
+    glm::ivec2 high(-1);
+    for (int y = 0; y < with.size.y; ++y) {
+        for (int x = 0; x < with.size.x; ++x) {
+            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(with.size.x) + static_cast<size_t>(x)) * 4;
+            float change = 0.0f;
+            for (size_t c = 0; c < 3; ++c) {
+                change = std::max(change, std::abs(with.picture[i + c] - without.picture[i + c]));
+            }
+            if (change > 0.05f) {
+                low = glm::min(low, glm::ivec2(x, y));
+                high = glm::max(high, glm::ivec2(x, y));
+            }
+        }
+    }
+    return glm::vec2(high - low + glm::ivec2(1));
+}
+
+// After a resize the window-sized targets, every pass's viewport and the overlay follow the
+// framebuffer, and the picture keeps its shape: the hero (found as what changes when it is
+// shrunk out of sight) is as wide for its height on a 1100 x 500 screen as on 800 x 600.
+// The sizes are measured on the screen: the target's pixels times the screen's over the
+// target's, so a picture drawn at one shape and shown at another would be caught. Paused
+// throughout, the clouds stand still too.
+TEST_F(FrameTest, AResizedWindowKeepsThePicturesShape) {
+    renderSettings.showFrameTime = false;
     setScreenSizeSource(scriptedScreenSize);
+    // Paused, nothing changes between the two pictures but the hero, shrunk to nothing where
+    // it stands (moved away, it would take the sun's shadow box with it).
+    level->paused = true;
+    // The chase camera stands so close that the hero fills the picture: step back and up,
+    // looking the same way, so the whole hero is in view.
+    scene::Camera& camera = *level->camera;
+    camera.eye = camera.previousEye = camera.eye - camera.direction * 14.0f + glm::vec3(0.0f, 2.0f, 0.0f);
+    const glm::mat4 heroPose = level->player->modelMatrix;
+    const float skyTime = level->skyTime;
+    const glm::mat4 awayPose = glm::scale(heroPose, glm::vec3(1e-4f));
+    const auto heroOnScreen = [&](int width, int height) {
+        screenWidth = width;
+        screenHeight = height;
+        PictureRecorder with(1);
+        runFrames(with);
+        glfwSetWindowShouldClose(window, GLFW_FALSE);
+        level->player->modelMatrix = level->player->previousModelMatrix = awayPose;
+        PictureRecorder without(1);
+        runFrames(without);
+        glfwSetWindowShouldClose(window, GLFW_FALSE);
+        level->player->modelMatrix = level->player->previousModelMatrix = heroPose;
+        EXPECT_EQ(with.size, without.size);
+        const glm::vec2 box = differenceBox(with, without);
+        const glm::vec2 toScreen = glm::vec2(width, height) / glm::vec2(with.size);
+        return box * toScreen;
+    };
+
+    const glm::vec2 before = heroOnScreen(800, 600);
+    const glm::vec2 wide = heroOnScreen(1100, 500);
+    ASSERT_GT(before.y, 20.0f) << "no hero found";
+    ASSERT_GT(wide.y, 20.0f) << "no hero found";
+    const float shapeBefore = before.x / before.y;
+    const float shapeWide = wide.x / wide.y;
+    // Stretched, it would be 1.65 times as wide for its height: (1100 / 500) / (800 / 600).
+    EXPECT_NEAR(shapeWide / shapeBefore, 1.0f, 0.08f) << before.x << " x " << before.y << " then " << wide.x
+                                                      << " x " << wide.y;
+    // The same height on screen for 5/6 of the window's height.
+    EXPECT_NEAR(wide.y / before.y, 500.0f / 600.0f, 0.06f);
+
+    // Every pass at the new size, in the post-processing chain and in wireframe mode.
     for (bool wireframe : {false, true}) {
         SCOPED_TRACE(wireframe ? "wireframe" : "post-processing");
         renderSettings.wireframe = wireframe;
         ViewportRecorder recorder(1);
         runFrames(recorder);
         glfwSetWindowShouldClose(window, GLFW_FALSE);
-        const glm::ivec4 startUp(0, 0, 800, 600);
         const glm::ivec4 screen(0, 0, 1100, 500);
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Shadow)], glm::ivec4(0, 0, 4096, 4096));
-        if (wireframe) {
-            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Main)], screen);
-            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Overlay)], screen);
-        } else {
-            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Main)], startUp);
-            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Bloom)], startUp);
-            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Overlay)], startUp);
+        EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Main)], screen);
+        EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Overlay)], screen);
+        if (!wireframe) {
+            EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Bloom)], screen);
             EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::PostProcess)], screen);
         }
     }
+    renderSettings.wireframe = false;
+    GLfloat projection[16] = {};
+    glGetUniformfv(textShader->program, glGetUniformLocation(textShader->program, "projection"), projection);
+    EXPECT_FLOAT_EQ(projection[0], 2.0f / 1100.0f);
+    EXPECT_FLOAT_EQ(projection[5], 2.0f / 500.0f);
+
+    // The clouds stood still through the paused frames as well.
+    EXPECT_EQ(level->skyTime, skyTime);
+
+    // Back to the fixture's size for the tests that follow.
+    screenWidth = 800;
+    screenHeight = 600;
+    FrameRecorder back(1);
+    runFrames(back);
     setScreenSizeSource(nullptr);
+    EXPECT_EQ(renderSettings.windowWidth, 800u);
+    EXPECT_EQ(renderSettings.windowHeight, 600u);
 }
 
 // Minimised, the framebuffer is 0 x 0: nothing is drawn, the game goes on and is heard, no

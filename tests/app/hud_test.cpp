@@ -71,18 +71,20 @@ TEST_F(HudTest, DefaultLayoutAt800x600ShowsOnlyRateAndTime) {
     EXPECT_TRUE(draw().empty());
 }
 
-TEST_F(HudTest, HelpBlockComesFirstFourLinesATenthApart) {
+// Without a font loaded every line measures 0 px: lines sit at their anchors unshrunk.
+TEST_F(HudTest, HelpBlockComesFirstFiveLinesATenthApart) {
     renderSettings.showHelp = true;
     const std::vector<TextCall> drawn = draw();
-    ASSERT_EQ(drawn.size(), 6u);
-    const float expectedY[] = {480.0f, 420.0f, 360.0f, 300.0f};
+    ASSERT_EQ(drawn.size(), 7u);
+    const float expectedY[] = {480.0f, 420.0f, 360.0f, 300.0f, 240.0f};
     const std::string expectedText[] = {
         "Press UP or DOWN (arrow) keys to walk",
         "Press LEFT or RIGHT (arrow) keys to turn left or right",
         "Press SPACE key to jump",
         "Survive the dangerous trial and make it in time!",
+        "R: go on   ENTER: new run   P: pause   M: sound   ESC: quit",
     };
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(drawn[i].text, expectedText[i]);
         EXPECT_FLOAT_EQ(drawn[i].x, 80.0f);
         EXPECT_FLOAT_EQ(drawn[i].y, expectedY[i]);
@@ -91,18 +93,34 @@ TEST_F(HudTest, HelpBlockComesFirstFourLinesATenthApart) {
     }
 }
 
-TEST_F(HudTest, LayoutFollowsTheStartUpWindowSize) {
-    renderSettings.windowWidth = 1920;
-    renderSettings.windowHeight = 1080;
+// The design's sizes are those of a 600-pixel-high window; other windows scale them by
+// their height, or by their width when narrower than 4 : 3.
+struct ScaleCase {
+    uint32_t width, height;
+    float factor;
+};
+const ScaleCase kScaleCases[] = {
+    {800, 600, 1.0f}, {1920, 1080, 1.8f}, {1100, 500, 500.0f / 600.0f}, {640, 360, 0.6f},
+    {3840, 2160, 3.6f}, {600, 900, 0.75f},  // tall and narrow: the width decides
+};
+
+TEST_F(HudTest, TextScalesWithTheWindow) {
     renderSettings.showHelp = true;
-    const std::vector<TextCall> drawn = draw(true, false);
-    ASSERT_EQ(drawn.size(), 7u);
-    EXPECT_FLOAT_EQ(drawn[0].x, 192.0f);
-    EXPECT_FLOAT_EQ(drawn[0].y, 864.0f);
-    EXPECT_FLOAT_EQ(drawn[4].y, 972.0f);
-    EXPECT_FLOAT_EQ(drawn[5].x, 640.0f);
-    EXPECT_FLOAT_EQ(drawn[6].x, 576.0f);
-    EXPECT_FLOAT_EQ(drawn[6].y, 540.0f);
+    for (const ScaleCase& c : kScaleCases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        renderSettings.windowWidth = c.width;
+        renderSettings.windowHeight = c.height;
+        setStatusMessage("HDR enabled: 0");
+        statusMessageTime = 1.0f;
+        tickStatusMessage(0.0f);
+        const std::vector<TextCall> drawn = draw();
+        ASSERT_EQ(drawn.size(), 8u);
+        EXPECT_FLOAT_EQ(drawn[0].x, static_cast<float>(c.width) / 10.0f);
+        EXPECT_FLOAT_EQ(drawn[0].y, static_cast<float>(c.height) * 0.8f);
+        EXPECT_FLOAT_EQ(drawn[0].scale, 0.6f * c.factor);
+        EXPECT_FLOAT_EQ(drawn[5].scale, 0.6f * c.factor);  // the frame rate
+        EXPECT_FLOAT_EQ(drawn[7].scale, 0.4f * c.factor);  // the status message
+    }
 }
 
 struct FormatCase {
@@ -150,12 +168,15 @@ TEST_F(HudTest, BannerDrawnLastAndAWinOutranksALoss) {
             EXPECT_EQ(drawn.size(), 2u);
             continue;
         }
-        ASSERT_EQ(drawn.size(), 3u);
+        // The banner centred (a line of no width: at the middle), then the keys.
+        ASSERT_EQ(drawn.size(), 4u);
         EXPECT_EQ(drawn[2].text, c.banner);
-        EXPECT_FLOAT_EQ(drawn[2].x, 240.0f);
-        EXPECT_FLOAT_EQ(drawn[2].y, 300.0f);
-        EXPECT_FLOAT_EQ(drawn[2].scale, 0.6f);
+        EXPECT_FLOAT_EQ(drawn[2].x, 400.0f);
+        EXPECT_NEAR(drawn[2].y, 384.0f, 1e-3f);
+        EXPECT_FLOAT_EQ(drawn[2].scale, 0.9f);
         EXPECT_EQ(drawn[2].color, glm::vec3(1.0f, 0.1f, 0.1f));
+        EXPECT_EQ(drawn[3].text, "ENTER: new run   R: go on   ESC: quit");
+        EXPECT_LT(drawn[3].y, drawn[2].y);
     }
 }
 
@@ -165,7 +186,7 @@ TEST_F(HudTest, RenderHudWithoutASceneDrawsNoBanner) {
     EXPECT_EQ(calls.size(), 2u);
 }
 
-TEST_F(HudTest, RunTimerAtTheTopRightCutToTenths) {
+TEST_F(HudTest, RunTimerAtTheTopRightCutToTenthsWithTheBestUnderIt) {
     const struct {
         float seconds;
         const char* text;
@@ -179,38 +200,57 @@ TEST_F(HudTest, RunTimerAtTheTopRightCutToTenths) {
         renderHudFor(run);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].text, c.text);
-        EXPECT_FLOAT_EQ(calls[0].x, 600.0f);
+        EXPECT_FLOAT_EQ(calls[0].x, 780.0f);  // its right end a fortieth of the width in
         EXPECT_FLOAT_EQ(calls[0].y, 540.0f);
+
+        run.hasBest = true;
+        run.bestTime = 41.26f;
+        calls.clear();
+        renderHudFor(run);
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1].text, "Best: 41.2");
+        EXPECT_LT(calls[1].y, calls[0].y);
     }
 }
 
-// PAUSED takes the result's place; a new best is told below a win.
-struct RunBannerCase {
+// The card under the banner: time, best (with "New best!" on the win that set it), the
+// reason, the keys. A pause outranks the result and has its own key line.
+struct CardCase {
     bool gameWon;
     bool gameOver;
     bool paused;
+    bool hasBest;
     bool newBest;
+    std::string note;
     std::vector<std::string> lines;  // after the frame-rate lines and the timer
 };
 
-TEST_F(HudTest, PausedTakesTheBannersPlaceAndANewBestGoesBelowAWin) {
-    const RunBannerCase cases[] = {
-        {false, false, true, false, {"PAUSED"}},
-        {true, false, true, true, {"PAUSED"}},
-        {false, true, true, false, {"PAUSED"}},
-        {true, false, false, true, {"YOU WON!", "New best: 19.7 s"}},
-        {true, false, false, false, {"YOU WON!"}},
-        {false, true, false, false, {"GAME OVER!"}},
+TEST_F(HudTest, TheCardTellsTimeBestReasonAndKeys) {
+    const std::string result = "ENTER: new run   R: go on   ESC: quit";
+    const CardCase cases[] = {
+        {false, false, true, false, false, "", {"PAUSED", "Time: 19.7 s", "P: go on"}},
+        {true, false, true, true, true, "", {"PAUSED", "Time: 19.7 s", "Best: 19.7 s", "P: go on"}},
+        {false, true, true, true, false, "Out", {"PAUSED", "Time: 19.7 s", "Best: 19.7 s", "P: go on"}},
+        {true, false, false, true, true, "", {"YOU WON!", "Time: 19.7 s", "Best: 19.7 s   New best!", result}},
+        {true, false, false, true, false, "Not a record: the track was left",
+         {"YOU WON!", "Time: 19.7 s", "Best: 19.7 s", "Not a record: the track was left", result}},
+        {false, true, false, false, false, "", {"GAME OVER!", "Time: 19.7 s", result}},
+        {false, true, false, true, false, "The crate fell into the lake",
+         {"GAME OVER!", "Time: 19.7 s", "Best: 19.7 s", "The crate fell into the lake", result}},
     };
-    for (const RunBannerCase& c : cases) {
+    for (const CardCase& c : cases) {
+        SCOPED_TRACE(c.lines.front() + " " + c.note);
         HudRun run;
         run.gameWon = c.gameWon;
         run.gameOver = c.gameOver;
         run.paused = c.paused;
         run.timed = true;
         run.runTime = 19.75f;
+        run.hasBest = c.hasBest;
         run.newBest = c.newBest;
         run.bestTime = 19.75f;
+        run.note = c.note;
+        renderSettings.showHelp = true;  // hidden while the card shows
         calls.clear();
         renderHudFor(run);
         ASSERT_EQ(calls.size(), 3u + c.lines.size());
@@ -218,8 +258,10 @@ TEST_F(HudTest, PausedTakesTheBannersPlaceAndANewBestGoesBelowAWin) {
         for (size_t i = 0; i < c.lines.size(); ++i) {
             const TextCall& line = calls[3 + i];
             EXPECT_EQ(line.text, c.lines[i]);
-            EXPECT_FLOAT_EQ(line.x, 240.0f);
-            EXPECT_FLOAT_EQ(line.y, 300.0f - 60.0f * static_cast<float>(i));
+            EXPECT_FLOAT_EQ(line.x, 400.0f);
+            if (i > 0) {
+                EXPECT_LT(line.y, calls[2 + i].y) << line.text;
+            }
         }
     }
 }

@@ -4,7 +4,11 @@
 // banner up.
 //
 // Usage, from the asset folder on an X display:
-//   fixed_view <start|lake|rocks|crate|sun> [--lost] [--capture FILE --overlay SETTING] [width height]
+//   fixed_view <start|lake|rocks|crate|sun> [--lost [--note TEXT] | --paused]
+//              [--capture FILE --overlay SETTING] [width height]
+//
+// "--paused" holds the game paused from the first frame (the pause card); "--note" gives the
+// lost run's card its reason line.
 //
 // --capture makes one repeatable frame and writes it to FILE (binary PPM), then quits: the
 // clock is pinned to 0.1 s a frame (sky, water and game steps alike), the help lines stand
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/frame_profiler.h"
@@ -135,9 +140,14 @@ bool writeBackBuffer(const std::string& file) {
 
 // Pins the camera (and the banner) after every presented frame, so each frame is drawn
 // from the viewpoint whatever the update did; when capturing, also the clock.
+// Frames a capture runs before a lost run or a pause is held: the chase camera starts
+// inside the hero and takes about a second (ten frames of 0.1 s) to swing behind it.
+constexpr int kCaptureSettleFrames = 20;
+
 class ViewPinner : public quarn::FrameProfiler {
 public:
-    ViewPinner(const Viewpoint& view, bool lost, Capture capture) : view(view), lost(lost), capture(capture) {}
+    ViewPinner(const Viewpoint& view, bool lost, bool paused, std::string note, Capture capture)
+        : view(view), lost(lost), paused(paused), note(std::move(note)), capture(capture) {}
 
     void beginPass(quarn::FramePass pass) override {
         if (capture.file.empty()) {
@@ -165,8 +175,18 @@ public:
         if (scene == nullptr) {
             return true;
         }
-        if (lost) {
+        if (!capture.file.empty()) {
+            // The sky's clock runs on the game's frame times, the first of which is not pinned.
+            scene->skyTime = static_cast<float>(kCaptureFrameTime * frame + kCaptureClockOffset);
+        }
+        // A capture lets the chase camera settle behind the hero first.
+        const bool settled = capture.file.empty() || frame >= kCaptureSettleFrames;
+        if (lost && settled) {
             scene->gameOver = true;
+            scene->resultNote = note;
+        }
+        if (paused && settled) {
+            scene->paused = true;
         }
         if (!view.chase && scene->camera != nullptr) {
             scene->camera->followMode = false;
@@ -179,6 +199,8 @@ public:
 private:
     Viewpoint view;
     bool lost = false;
+    bool paused = false;
+    std::string note;
     Capture capture;
     int frame = 0;
 };
@@ -188,16 +210,22 @@ private:
 int main(int argc, char** argv) {
     Viewpoint view;
     if (argc < 2 || !viewpointFor(argv[1], &view)) {
-        std::fprintf(stderr, "usage: fixed_view <start|lake|rocks|crate|sun> [--lost] "
+        std::fprintf(stderr, "usage: fixed_view <start|lake|rocks|crate|sun> [--lost [--note TEXT] | --paused] "
                              "[--capture FILE --overlay bloom|hdr|plain|wireframe] [width height]\n");
         return 1;
     }
     bool lost = false;
+    bool paused = false;
+    std::string note;
     Capture capture;
     std::vector<const char*> gameArguments = {argv[0]};
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--lost") == 0) {
             lost = true;
+        } else if (std::strcmp(argv[i], "--paused") == 0) {
+            paused = true;
+        } else if (std::strcmp(argv[i], "--note") == 0 && i + 1 < argc) {
+            note = argv[++i];
         } else if (std::strcmp(argv[i], "--capture") == 0 && i + 1 < argc) {
             capture.file = argv[++i];
         } else if (std::strcmp(argv[i], "--overlay") == 0 && i + 1 < argc) {
@@ -213,7 +241,7 @@ int main(int argc, char** argv) {
             gameArguments.push_back(argv[i]);
         }
     }
-    ViewPinner pinner(view, lost, capture);
+    ViewPinner pinner(view, lost, paused, note, capture);
     quarn::setFrameProfiler(&pinner);
     return quarn::runGame(static_cast<int>(gameArguments.size()), gameArguments.data());
 }

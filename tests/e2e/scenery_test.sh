@@ -19,8 +19,9 @@ HEIGHT=720
 # pixels from the top-left corner; "Frametime" starts at W / 3.
 FPS_BOX="120 38 300 56"
 FPS_COLOUR="0.9 0.5 0.5"
-# The banner, "GAME OVER!", at x = W / 2 - W / 5 and its baseline at H / 2.
-BANNER_BOX="376 318 330 56"
+# The result card's banner, "GAME OVER!", centred, its baseline at 0.64 H from the bottom
+# (259 px from the top), about 330 px wide and 38 px tall at this size.
+BANNER_BOX="464 212 352 56"
 # Looking up at 51 degrees straight along -z, the sun (69.4 degrees up, straight ahead)
 # is 18.1 degrees above the centre: tan(18.1) / tan(30) of the half height.
 SUN_X=640

@@ -243,5 +243,100 @@ TEST_F(TextRendererTest, DrawsTheGlyphWhereItsQuadSays) {
     glDeleteTextures(1, &target);
 }
 
+// A float target like the HDR scene's, so that the program's tagged values (far beyond 1)
+// can be read back as they are.
+class FloatTarget {
+public:
+    FloatTarget(GLsizei width, GLsizei height) : width(width), height(height) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glViewport(0, 0, width, height);
+    }
+    ~FloatTarget() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &texture);
+    }
+    FloatTarget(const FloatTarget&) = delete;
+    FloatTarget& operator=(const FloatTarget&) = delete;
+
+    void clear() {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // The red channel of every pixel, bottom row first.
+    std::vector<float> red() const {
+        std::vector<float> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0.0f);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, rgba.data());
+        std::vector<float> channel(rgba.size() / 4, 0.0f);
+        for (size_t i = 0; i < channel.size(); ++i) {
+            channel[i] = rgba[i * 4];
+        }
+        return channel;
+    }
+
+    GLsizei width;
+    GLsizei height;
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+};
+
+// The outline reaches a few pixels past each glyph, into the next glyph's strokes at small
+// scales: in a line every glyph's own pixels must be those it has when drawn alone at the
+// same pen position. The glyph writes far above 8 (its tag), the outline far below 0.
+TEST_F(TextRendererTest, NoOutlineCoversANeighbouringGlyph) {
+    FloatTarget target(800, 600);
+    const struct {
+        const char* text;
+        float scale;
+    } cases[] = {
+        {"Bloom (requries HDR) enabled: 0", 0.4f},  // the function keys' confirmation line
+        {"HDR enabled: 1", 0.4f},
+        {"GAME OVER!", 0.6f},
+        {"illumination", 0.25f},  // narrow glyphs, small: outlines overlap the most
+    };
+    const float x = 10.0f;
+    const float y = 40.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = c.text;
+        target.clear();
+        drawText(text, x, y, c.scale);
+        const std::vector<float> line = target.red();
+
+        int compared = 0;
+        int covered = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == ' ') {
+                continue;
+            }
+            target.clear();
+            drawText(text.substr(i, 1), x + textWidth(text.substr(0, i), c.scale), y, c.scale);
+            const std::vector<float> alone = target.red();
+            for (size_t p = 0; p < alone.size(); ++p) {
+                if (alone[p] > 8.0f) {
+                    ++compared;
+                    covered += line[p] == alone[p] ? 0 : 1;
+                }
+            }
+        }
+        EXPECT_GT(compared, 20 * static_cast<int>(text.size()) * c.scale);
+        EXPECT_EQ(covered, 0) << "of " << compared << " glyph pixels differ in the line";
+    }
+}
+
+TEST_F(TextRendererTest, TextWidthIsThePensTravel) {
+    const float h = static_cast<float>(glyphs.at('H').advance >> 6);
+    const float space = static_cast<float>(glyphs.at(' ').advance >> 6);
+    EXPECT_FLOAT_EQ(textWidth("", 0.6f), 0.0f);
+    EXPECT_FLOAT_EQ(textWidth("H H", 0.5f), (2.0f * h + space) * 0.5f);
+    EXPECT_FLOAT_EQ(textWidth("H\xe9", 1.0f), h + space);  // a byte without a glyph moves like a space
+}
+
 }  // namespace
 }  // namespace quarn

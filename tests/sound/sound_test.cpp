@@ -288,5 +288,132 @@ TEST_F(SoundFilesTest, AMissingOrDamagedFileIsNamedOnceAndOnlyThatSoundIsSilent)
     fs::remove_all(copy);
 }
 
+// Loudness as a listener judges it: the loudest 50 ms of a recording's RMS, in dBFS, over
+// both channels of (a - b).
+constexpr int kLoudnessWindow = kRate / 20;  // frames: 50 ms
+
+double loudestDb(const std::vector<float>& a, const std::vector<float>& b) {
+    double loudest = 0.0;
+    for (size_t first = 0; first + kLoudnessWindow * 2 <= a.size(); first += kLoudnessWindow / 2 * 2) {
+        double sum = 0.0;
+        for (size_t i = first; i < first + kLoudnessWindow * 2; ++i) {
+            const double d = static_cast<double>(a[i]) - (b.empty() ? 0.0 : b[i]);
+            sum += d * d;
+        }
+        loudest = std::max(loudest, std::sqrt(sum / (kLoudnessWindow * 2)));
+    }
+    return 20.0 * std::log10(std::max(loudest, 1e-9));
+}
+
+// Where the chase camera hears the hero from: about 8.6 m ahead.
+const vec3 kHeroAhead(0.0f, 0.0f, -8.6f);
+
+// The mix tells the events apart: the crash and the splash stand clearly above a step (by
+// 6 dB or more), a landing follows the fall, and the loudest moment of the game (a crash
+// over the wind) peaks near -3 dBFS without clipping.
+TEST_F(SoundFilesTest, CrashAndSplashStandAboveStepsAndTheLoudestPeaksNearMinus3Dbfs) {
+    const std::vector<float> wind = render(std::vector<FrameInput>(60));
+    auto loudness = [&](GameEventType type, float speed = 0.0f) {
+        return loudestDb(render([&] {
+            std::vector<FrameInput> frames(60);
+            frames[0].events.push_back({type, kHeroAhead, speed});
+            return frames;
+        }()), wind);
+    };
+    const double step = loudness(GameEventType::Step);
+    const double crash = loudness(GameEventType::Crash);
+    const double splash = loudness(GameEventType::Splash);
+    const double hardLanding = loudness(GameEventType::Land, 25.0f);
+    const double softLanding = loudness(GameEventType::Land, 4.0f);
+    EXPECT_GE(crash - step, 6.0) << "crash " << crash << " dB, step " << step << " dB";
+    EXPECT_GE(splash - step, 6.0) << "splash " << splash << " dB, step " << step << " dB";
+    EXPECT_GT(hardLanding - softLanding, 6.0);
+    EXPECT_LT(hardLanding, std::min(crash, splash));
+
+    std::vector<FrameInput> crashFrames(60);
+    crashFrames[0].events.push_back({GameEventType::Crash, kHeroAhead, 0.0f});
+    std::vector<FrameInput> splashFrames(60);
+    splashFrames[0].events.push_back({GameEventType::Splash, kHeroAhead, 0.0f});
+    float peak = 0.0f;
+    for (const std::vector<float>& heard : {render(crashFrames), render(splashFrames)}) {
+        for (float sample : heard) {
+            peak = std::max(peak, std::fabs(sample));
+        }
+    }
+    const double peakDb = 20.0 * std::log10(peak);
+    EXPECT_GT(peakDb, -5.0);
+    EXPECT_LT(peakDb, -1.0);  // headroom: no clipping
+}
+
+// The wind's envelope (50 ms RMS) over half a minute: no lag between 1 and 10 s brings the
+// same gusts round again (a 4 s loop with one gust correlates at about 0.4), and the two
+// ears hear different wind, not one mono bed.
+TEST_F(SoundFilesTest, TheWindHasNoAudiblePeriodAndIsWideNotMono) {
+    const int seconds = 30;
+    const std::vector<float> wind = render(std::vector<FrameInput>(static_cast<size_t>(seconds) * 60));
+    const size_t windows = wind.size() / (kLoudnessWindow * 2);
+    std::vector<double> envelope(windows);
+    double left2 = 0.0;
+    double right2 = 0.0;
+    double leftRight = 0.0;
+    for (size_t w = 0; w < windows; ++w) {
+        double sum = 0.0;
+        for (size_t f = w * kLoudnessWindow; f < (w + 1) * kLoudnessWindow; ++f) {
+            const double l = wind[2 * f];
+            const double r = wind[2 * f + 1];
+            sum += l * l + r * r;
+            left2 += l * l;
+            right2 += r * r;
+            leftRight += l * r;
+        }
+        envelope[w] = std::sqrt(sum / (2 * kLoudnessWindow));
+    }
+    double mean = 0.0;
+    for (double e : envelope) {
+        mean += e / static_cast<double>(windows);
+    }
+    double variance = 0.0;
+    for (double& e : envelope) {
+        e -= mean;
+        variance += e * e;
+    }
+    double worst = -1.0;
+    size_t worstLag = 0;
+    for (size_t lag = 20; lag <= 200; ++lag) {  // 1 to 10 s in 50 ms windows
+        double sum = 0.0;
+        for (size_t w = 0; w + lag < windows; ++w) {
+            sum += envelope[w] * envelope[w + lag];
+        }
+        const double correlation = sum / variance * static_cast<double>(windows) / static_cast<double>(windows - lag);
+        if (correlation > worst) {
+            worst = correlation;
+            worstLag = lag;
+        }
+    }
+    EXPECT_LT(worst, 0.25) << "the gusts come round again after " << static_cast<double>(worstLag) * 0.05 << " s";
+    EXPECT_LT(leftRight / std::sqrt(left2 * right2), 0.8) << "left and right carry the same wind";
+}
+
+// Steps come a little from left and right in turn, as feet do, while the hero is straight
+// ahead; each stays near the middle.
+TEST_F(SoundFilesTest, StepsAlternateALittleLeftAndRight) {
+    std::vector<FrameInput> frames(60);
+    frames[0].events.push_back({GameEventType::Step, kHeroAhead, 0.0f});
+    frames[30].events.push_back({GameEventType::Step, kHeroAhead, 0.0f});
+    const std::vector<FrameInput> quiet(60);
+    const std::vector<float> wind = render(quiet);
+    const std::vector<float> heard = render(frames);
+    double shares[2] = {};
+    for (int s = 0; s < 2; ++s) {
+        const double left = energy(windowRms(heard, wind, 0), s * 30, s * 30 + 30);
+        const double right = energy(windowRms(heard, wind, 1), s * 30, s * 30 + 30);
+        ASSERT_GT(left + right, 0.0);
+        shares[s] = right / (left + right);
+        EXPECT_NEAR(shares[s], 0.5, 0.2) << "step " << s;
+    }
+    EXPECT_GT(std::fabs(shares[0] - shares[1]), 0.04) << shares[0] << " then " << shares[1];
+    EXPECT_LT((shares[0] - 0.5) * (shares[1] - 0.5), 0.0) << "both steps on one side";
+}
+
 }  // namespace
 }  // namespace quarn

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The screens a player reads, at three window sizes, for docs/: the run (help lines, timer
+# and best), the result card of a lost run and the pause card, each one repeatable frame of
+# the real game (fixed_view --capture). Also renews docs/help.png (the run at 800 x 600).
+# Not a test (it takes a few minutes on a software rasterizer); run it by hand:
+#   bash tests/e2e/docs_shots.sh [build dir] [docs dir]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../../build}" && pwd)
+docs=$(mkdir -p "${2:-$here/../../docs}" && cd "${2:-$here/../../docs}" && pwd)
+
+# A best time on record, in a data folder of its own: the run shows it under the timer.
+data=$(mktemp -d)
+shots=$(mktemp -d)
+trap 'rm -rf "$data" "$shots"' EXIT
+mkdir -p "$data/quarn"
+echo 48.700 > "$data/quarn/best_time"
+
+cd "$build/assets"
+for size in 800x600 1100x500 1920x1080; do
+    w=${size%x*}
+    h=${size#*x}
+    for screen in run lost paused; do
+        case $screen in
+            run) extra=() ;;
+            lost) extra=(--lost --note "The crate fell into the lake") ;;
+            paused) extra=(--paused) ;;
+        esac
+        XDG_DATA_HOME=$data xvfb-run -a -s "-screen 0 ${w}x${h}x24 -noreset" \
+            "$build/tests/e2e/fixed_view" start "${extra[@]}" --capture "$shots/$screen.ppm" --overlay bloom \
+            "$w" "$h" > /dev/null
+        convert "$shots/$screen.ppm" "$docs/screen-$screen-$size.png"
+    done
+done
+cp "$docs/screen-run-800x600.png" "$docs/help.png"
