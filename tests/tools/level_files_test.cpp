@@ -428,8 +428,12 @@ TEST_F(LevelFiles, GeneratingTwiceGivesIdenticalFiles) {
         }
     }
     sameBytes(root / "level_map.png", assets().parent_path() / "level_map.png");
+    for (int track = 2; track <= quarn::levelgen::kTrackCount; ++track) {
+        const std::string map = "level_map_track" + std::to_string(track) + ".png";
+        sameBytes(root / map, assets().parent_path() / map);
+    }
     sameBytes(root / "quarn.png", assets().parent_path() / "quarn.png");
-    EXPECT_EQ(compared, 51u);  // model, 40 images, the map, the icon, 8 sounds
+    EXPECT_EQ(compared, 59u);  // 5 models, 40 images, 5 maps, the icon, 8 sounds
     fs::remove_all(root);
 }
 
