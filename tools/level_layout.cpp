@@ -148,8 +148,8 @@ std::vector<TrackDesign> makeDesigns() {
 
     // 5: narrow ledges winding over the lake: a 5.6 m track, rocks near its edges, a cold light.
     TrackDesign& ledges = designs[4];
-    ledges.pieces = {{22.0f, 0.0f}, bend(20.0f, 70.0f),  {12.0f, 0.0f}, bend(18.0f, -130.0f),
-                     {12.0f, 0.0f}, bend(20.0f, 130.0f), bend(24.0f, -70.0f),
+    ledges.pieces = {{22.0f, 0.0f}, bend(20.0f, -70.0f), {12.0f, 0.0f}, bend(18.0f, 130.0f),
+                     {12.0f, 0.0f}, bend(20.0f, -130.0f), bend(24.0f, 70.0f),
                      {26.0f, 0.0f}};
     ledges.halfWidth = 2.8f;
     ledges.height = 0.5f;
