@@ -20,6 +20,7 @@
 #include "scene/geometry.h"
 #include "scene/light.h"
 #include "scene/plome.h"
+#include "scene/tracks.h"
 
 struct GLFWwindow;
 
@@ -55,8 +56,9 @@ std::vector<std::string> levelImagePaths();
 
 class Scene : public physics::ControllerHitReport {
 public:
+    // Builds the level of `track` (start-up hands down the one the player picked).
     Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, physics::Foundation* foundation,
-          physics::Cooking* cooking);
+          physics::Cooking* cooking, const Track& track = tracks().front());
     ~Scene() override;
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -96,6 +98,9 @@ public:
     // Why the level cannot be played, in one line naming the file or the node; empty when
     // it can. When set, construction stopped before anything was built and start-up ends.
     std::string levelError;
+
+    // The level file this scene was built from: its track's.
+    std::string levelFile;
 
     GLFWwindow* window = nullptr;
     std::vector<std::unique_ptr<SceneObject>> objects;
