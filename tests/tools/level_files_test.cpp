@@ -438,3 +438,37 @@ TEST_F(LevelFiles, GeneratingTwiceGivesIdenticalFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every track's file holds the nodes the game looks for, as track 1's does, with the light of
+// its own time of day, and stays within the level's triangle budget: the shadow pass draws
+// every triangle again, and 25,000 (and a little) keeps it cheap on a software rasteriser.
+TEST(TrackFiles, EveryTrackHasTheLevelsNodesItsOwnSunAndFewTriangles) {
+    for (int track = 1; track <= quarn::levelgen::kTrackCount; ++track) {
+        SCOPED_TRACE("track " + std::to_string(track));
+        Assimp::Importer importer;
+        const fs::path file = fs::path(QUARN_ASSET_DIR) / ("Model/SnowTerrain/track" + std::to_string(track) + ".dae");
+        const aiScene* level = importer.ReadFile(file.string(), kGameFlags);
+        ASSERT_NE(level, nullptr) << importer.GetErrorString();
+        for (const char* name : kNodes) {
+            const aiNode* n = level->mRootNode->FindNode(name);
+            ASSERT_NE(n, nullptr) << name;
+            EXPECT_EQ(n->mNumChildren, 0u) << name;
+            EXPECT_GT(n->mNumMeshes, 0u) << name;
+        }
+        ASSERT_EQ(level->mNumLights, 1u);
+        const aiColor3D sun = level->mLights[0]->mColorDiffuse;
+        const glm::vec3 expected = quarn::levelgen::levelLayout(track).sunColour;
+        EXPECT_NEAR(sun.r, expected.r, 1e-4f);
+        EXPECT_NEAR(sun.g, expected.g, 1e-4f);
+        EXPECT_NEAR(sun.b, expected.b, 1e-4f);
+        size_t triangles = 0;
+        for (unsigned i = 0; i < level->mNumMeshes; ++i) {
+            triangles += level->mMeshes[i]->mNumFaces;
+        }
+        EXPECT_LE(triangles, 26000u);
+    }
+}
+
+}  // namespace
