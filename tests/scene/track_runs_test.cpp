@@ -58,10 +58,11 @@ protected:
 
 TEST_P(TrackRunTest, AutopilotWinsWithoutTouchingARock) {
     const levelgen::LevelLayout& layout = levelgen::levelLayout(trackNumber);
-    // The level built is the layout's: the hero stands on its start.
-    const vec3 start = level->player->getPosition();
-    ASSERT_NEAR(start.x, layout.start.x, 0.01f);
-    ASSERT_NEAR(start.z, layout.start.z, 0.01f);
+    // The level built is this track's: every track starts at the same spot, but each one's
+    // crate stands at its own finish.
+    const vec3 finish = level->objects[scene::kFinishIndex]->getPosition();
+    ASSERT_NEAR(finish.x, layout.crate.x, 0.01f);
+    ASSERT_NEAR(finish.z, layout.crate.z, 0.01f);
 
     test::FramePacer pacer = pacerFor(GetParam());
     test::Autopilot pilot(layout, keys);
