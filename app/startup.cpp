@@ -18,6 +18,7 @@
 #include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/shell.h"
+#include "app/track_argument.h"
 #include "gfx/fatal.h"
 #include "gfx/image_preloader.h"
 #include "gfx/text_renderer.h"
@@ -181,7 +182,14 @@ void buildShaders() {
 }
 
 int runGame(int argc, const char* const* argv) {
-    const CommandLineResult arguments = parseCommandLine(argc, argv);
+    // "--track N" may stand anywhere; the rest are the width, height and full-screen flag.
+    const TrackArgument trackArgument = takeTrackArgument(argc, argv);
+    if (!trackArgument.ok) {
+        fatalExit(trackArgument.error);
+    }
+    const scene::Track& track = *scene::findTrack(trackArgument.track);
+    const CommandLineResult arguments =
+        parseCommandLine(static_cast<int>(trackArgument.rest.size()), trackArgument.rest.data());
     if (!arguments.ok) {
         fatalExit(arguments.error);
     }
@@ -204,7 +212,7 @@ int runGame(int argc, const char* const* argv) {
 
     printLine("Loading assets from files via assimp and setting up scene...");
     app::scene = std::make_unique<scene::Scene>(window, mainShader.get(), physicsEngine.physics,
-                                                physicsEngine.foundation, physicsEngine.cooking);
+                                                physicsEngine.foundation, physicsEngine.cooking, track);
     images.reset();
     // A level file that cannot be imported, or lacks a node the game cannot run without,
     // would only show a false result: release everything and take the fatal path.

@@ -71,13 +71,14 @@ physics::Quat rotationOf(const mat4& m) {
 
 }  // namespace
 
-Plome::Plome(Shader* shader, GLFWwindow* window, Texture* texture, physics::Physics* physics,
-             physics::ControllerManager* manager, physics::ControllerHitReport* hitReport, const mat4& matrix)
-    : Geometry(shader, window, kLevelFile, "PlomeBody", texture, matrix),
-      leftHand(shader, window, kLevelFile, "LeftHand", texture, mat4(1.0f)),
-      rightHand(shader, window, kLevelFile, "RightHand", texture, mat4(1.0f)),
-      leftLeg(shader, window, kLevelFile, "LeftLeg", texture, mat4(1.0f)),
-      rightLeg(shader, window, kLevelFile, "RightLeg", texture, mat4(1.0f)) {
+Plome::Plome(Shader* shader, GLFWwindow* window, const std::string& levelFile, Texture* texture,
+             physics::Physics* physics, physics::ControllerManager* manager,
+             physics::ControllerHitReport* hitReport, const mat4& matrix)
+    : Geometry(shader, window, levelFile, "PlomeBody", texture, matrix),
+      leftHand(shader, window, levelFile, "LeftHand", texture, mat4(1.0f)),
+      rightHand(shader, window, levelFile, "RightHand", texture, mat4(1.0f)),
+      leftLeg(shader, window, levelFile, "LeftLeg", texture, mat4(1.0f)),
+      rightLeg(shader, window, levelFile, "RightLeg", texture, mat4(1.0f)) {
     const vec3 body = getPosition();
     leftHandOffset = limbOffset(leftHand, body, 0.7f);
     rightHandOffset = limbOffset(rightHand, body, 0.7f);

@@ -2,6 +2,7 @@
 // capsule character controller. Owned by the Scene's object list; owns its controller.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "physics/controller.h"
@@ -30,8 +31,10 @@ struct PlomeMotion {
 
 class Plome : public Geometry {
 public:
-    Plome(Shader* shader, GLFWwindow* window, Texture* texture, physics::Physics* physics,
-          physics::ControllerManager* manager, physics::ControllerHitReport* hitReport, const mat4& matrix);
+    // The body and limbs are the nodes of levelFile.
+    Plome(Shader* shader, GLFWwindow* window, const std::string& levelFile, Texture* texture,
+          physics::Physics* physics, physics::ControllerManager* manager, physics::ControllerHitReport* hitReport,
+          const mat4& matrix);
     ~Plome() override;
 
     void update(float deltaTime) override;

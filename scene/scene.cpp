@@ -140,8 +140,8 @@ std::vector<std::string> levelImagePaths() {
 }
 
 Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, physics::Foundation* foundation,
-             physics::Cooking* cooking)
-    : window(window), foundation(foundation), physics(physics), cooking(cooking) {
+             physics::Cooking* cooking, const Track& track)
+    : levelFile(track.levelFile), window(window), foundation(foundation), physics(physics), cooking(cooking) {
     mainProgram = mainShader;
     surfacePrograms.plain = mainShader->variant("#define OPAQUE_SURFACES\n#define UNMAPPED_SURFACES\n");
     surfacePrograms.mapped = mainShader->variant("#define OPAQUE_SURFACES\n");
@@ -152,13 +152,13 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     std::string errorText;
 
     // 0. A level that cannot be played is not built at all; start-up reports it and stops.
-    levelError = findLevelFault(kLevelFile);
+    levelError = findLevelFault(levelFile);
     if (!levelError.empty()) {
         return;
     }
 
     // The gates a record run passes; a level without them plays, but keeps no records.
-    checkpoints = Checkpoints::load(kLevelFile);
+    checkpoints = Checkpoints::load(levelFile);
 
     // 1. The physics world comes first: the player's controller needs its manager.
     if (!createPhysicsWorld()) {
@@ -167,7 +167,7 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // 2. Lights and camera.
-    lights = loadLights(window);
+    lights = loadLights(window, levelFile);
     if (lights.empty()) {
         std::fprintf(stderr, "The level holds no light: using a default white sun\n");
         std::fflush(stderr);
@@ -183,8 +183,8 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     loadVideoFrames();
 
     // 4. The player, the falling box and the level's objects, in their fixed order.
-    auto plome = std::make_unique<Plome>(mainShader, window, textures[1].get(), physics, controllerManager, this,
-                                         mat4(1.0f));
+    auto plome = std::make_unique<Plome>(mainShader, window, levelFile, textures[1].get(), physics,
+                                         controllerManager, this, mat4(1.0f));
     player = plome.get();
     player->events = &events;
     overrideFirstMaterial(*player, 10.0f);
@@ -195,10 +195,10 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     auto add = [&](const char* node, int texture, int normalMap = -1) -> Geometry* {
         std::unique_ptr<Geometry> object;
         if (normalMap >= 0) {
-            object = std::make_unique<Geometry>(mainShader, window, kLevelFile, node, textures[texture].get(),
+            object = std::make_unique<Geometry>(mainShader, window, levelFile, node, textures[texture].get(),
                                                 textures[normalMap].get(), mat4(1.0f));
         } else {
-            object = std::make_unique<Geometry>(mainShader, window, kLevelFile, node, textures[texture].get(),
+            object = std::make_unique<Geometry>(mainShader, window, levelFile, node, textures[texture].get(),
                                                 mat4(1.0f));
         }
         Geometry* raw = object.get();
@@ -225,7 +225,7 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     overrideFirstMaterial(*monitorObject, 1.0f);
     // The fence behind the start, where the level has one: it shows the wall that stops a
     // hero walking back.
-    if (const aiScene* level = ImportSession::activeScene(kLevelFile, errorText); level != nullptr &&
+    if (const aiScene* level = ImportSession::activeScene(levelFile, errorText); level != nullptr &&
         level->mRootNode != nullptr && findNode(level->mRootNode, "Fence") != nullptr) {
         fence = add("Fence", 6);
     }
@@ -233,7 +233,7 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     for (int i = 0; i < 4; ++i) {
         const std::string node = "Pfeil" + std::to_string(i);
         arrows.push_back(
-            std::make_unique<Geometry>(mainShader, window, kLevelFile, node.c_str(), textures[0].get(), mat4(1.0f)));
+            std::make_unique<Geometry>(mainShader, window, levelFile, node.c_str(), textures[0].get(), mat4(1.0f)));
     }
 
     // 5. Collision for everything that exists now.
@@ -243,7 +243,7 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     // 6. A rock hanging in the air above the track, offset in its node's own frame.
     mat4 offset(1.0f);
     offset[3] = vec4(10.0f, 25.0f, 1.0f, 1.0f);
-    spinningRock = std::make_unique<Geometry>(mainShader, window, kLevelFile, "Rock1", textures[5].get(),
+    spinningRock = std::make_unique<Geometry>(mainShader, window, levelFile, "Rock1", textures[5].get(),
                                               textures[9].get(), mat4(1.0f));
     spinningRock->modelMatrix = spinningRock->modelMatrix * offset;
 

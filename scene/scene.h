@@ -22,6 +22,7 @@
 #include "scene/light.h"
 #include "scene/plome.h"
 #include "scene/run_clock.h"
+#include "scene/tracks.h"
 
 struct GLFWwindow;
 
@@ -59,8 +60,9 @@ std::vector<std::string> levelImagePaths();
 
 class Scene : public physics::ControllerHitReport {
 public:
+    // Builds the level of `track` (start-up hands down the one the player picked).
     Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, physics::Foundation* foundation,
-          physics::Cooking* cooking);
+          physics::Cooking* cooking, const Track& track = tracks().front());
     ~Scene() override;
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -100,6 +102,9 @@ public:
     // Why the level cannot be played, in one line naming the file or the node; empty when
     // it can. When set, construction stopped before anything was built and start-up ends.
     std::string levelError;
+
+    // The level file this scene was built from: its track's.
+    std::string levelFile;
 
     GLFWwindow* window = nullptr;
     std::vector<std::unique_ptr<SceneObject>> objects;

@@ -236,6 +236,11 @@ void Scene::renderLightSources(Shader* shader) {
     if (skyTimeLocation != -1) {
         glUniform1f(skyTimeLocation, skyTime);
     }
+    // The sky takes the level light's colour: each track's time of day.
+    const GLint sunColour = location(shader, "sunColour");
+    if (sunColour != -1) {
+        glUniform3fv(sunColour, 1, glm::value_ptr(lights[0]->diffuseColor));
+    }
     const GLint paintSky = location(shader, "paintSky");
     if (paintSky != -1) {
         glUniform1i(paintSky, 1);

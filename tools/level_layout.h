@@ -1,6 +1,6 @@
-// Where everything of the one level stands: the track, the start, the rocks, the crate and the
-// markers. The generator builds the level from this data and the autopilot tests steer by it,
-// so the two can never disagree. The layout is computed once and owned by this module.
+// Where everything of a track stands: the track, the start, the rocks, the crate and the
+// markers. The generator builds each level from this data and the autopilot tests steer by it,
+// so the two can never disagree. The layouts are computed once and owned by this module.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -39,10 +39,15 @@ struct LevelLayout {
     glm::vec3 terrainOrigin{0.0f};     // translation of the terrain node
     float terrainHalfSize = 0.0f;      // metres: the terrain spans terrainOrigin ± this in x and z
     float waterLevel = 0.0f;           // world y of the lake surface
+    glm::vec3 sunColour{0.0f};         // the level light's colour: each track's time of day
 };
 
-// The level's layout (built on first use).
-const LevelLayout& levelLayout();
+// The tracks the generator makes, numbered 1 to kTrackCount; track 1 is the original level.
+constexpr int kTrackCount = 5;
+
+// A track's layout (all of them built on first use); track 1 when none is named. A number
+// outside 1..kTrackCount gives the nearest track.
+const LevelLayout& levelLayout(int track = 1);
 
 // Nearest point of the ridge centreline to (x, z): lateral distance and surface height there.
 struct TrackQuery {

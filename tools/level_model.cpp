@@ -456,11 +456,12 @@ void addArrows(const LevelLayout& layout, ColladaWriter& writer) {
     }
 }
 
-void addSun(ColladaWriter& writer) {
+void addSun(const LevelLayout& layout, ColladaWriter& writer) {
     ColladaNode node;
     node.name = "Sun";
     node.isLight = true;
-    node.lightColour = glm::vec3(1.0f, 0.94f, 0.82f);  // warm white, low winter sun
+    // The track's time of day; the game takes the light's colour from the file.
+    node.lightColour = layout.sunColour;
     // Shines along local -z: (0, -0.8, 0.3) normalised, the way the game lights the level.
     const glm::vec3 z = -glm::normalize(glm::vec3(0.0f, -0.8f, 0.3f));
     const glm::vec3 x(1.0f, 0.0f, 0.0f);
@@ -482,7 +483,7 @@ void buildLevelModel(const LevelLayout& layout, ColladaWriter& writer) {
     addMonitor(layout, writer);
     addArrows(layout, writer);
     addFence(layout, writer);
-    addSun(writer);
+    addSun(layout, writer);
 }
 
 }  // namespace quarn::levelgen

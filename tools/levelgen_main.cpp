@@ -1,6 +1,6 @@
-// quarn_levelgen: writes the level model, textures, animation frames and sounds into the asset
-// folder given on the command line, and a reviewers' map and the desktop icon next to it. Same
-// bytes on every run.
+// quarn_levelgen: writes every track's level model, the textures, animation frames and sounds
+// into the asset folder given on the command line, and a reviewers' map of each track and the
+// desktop icon next to it. Same bytes on every run.
 #include "tools/checkpoint_gates.h"
 #include "tools/collada_writer.h"
 #include "tools/icon.h"
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -34,27 +35,34 @@ int main(int argc, char** argv) {
         }
     }
 
-    const LevelLayout& layout = levelLayout();
-    ColladaWriter writer;
-    buildLevelModel(layout, writer);
-    bool ok = writer.write((root / "Model/SnowTerrain/track1.dae").string());
-    ok = scene::writeCheckpointTable((root / "Model/SnowTerrain/track1.checkpoints").string(),
-                                     checkpointGates(layout)) &&
-         ok;
+    bool ok = true;
+    for (int track = 1; track <= kTrackCount; ++track) {
+        const LevelLayout& layout = levelLayout(track);
+        ColladaWriter writer;
+        buildLevelModel(layout, writer);
+        const std::string number = std::to_string(track);
+        ok = writer.write((root / ("Model/SnowTerrain/track" + number + ".dae")).string()) && ok;
+        ok = scene::writeCheckpointTable((root / ("Model/SnowTerrain/track" + number + ".checkpoints")).string(),
+                                         checkpointGates(layout)) &&
+             ok;
+        // The first track's map keeps its name from the days of one track.
+        const std::string map = track == 1 ? "level_map.png" : "level_map_track" + number + ".png";
+        ok = writeLevelMap(layout, (root.parent_path() / map).string()) && ok;
+        size_t triangles = 0;
+        for (const ColladaNode& node : writer.allNodes()) {
+            for (const MeshPart& part : node.parts) {
+                triangles += part.triangleCount();
+            }
+        }
+        std::printf("levelgen: track %d: %zu triangles, %.0f m\n", track, triangles,
+                    static_cast<double>(layout.trackLength));
+    }
     ok = writeTextures((root / "Texture").string()) && ok;
     ok = writeSounds((root / "Sound").string()) && ok;
-    ok = writeLevelMap(layout, (root.parent_path() / "level_map.png").string()) && ok;
     // The desktop icon goes beside the asset folder: installed with the desktop entry, not with the data.
     ok = writeIcon((root.parent_path() / "quarn.png").string()) && ok;
 
-    size_t triangles = 0;
-    for (const ColladaNode& node : writer.allNodes()) {
-        for (const MeshPart& part : node.parts) {
-            triangles += part.triangleCount();
-        }
-    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    std::printf("levelgen: %zu triangles, track %.0f m, written to %s in %.2f s\n", triangles,
-                static_cast<double>(layout.trackLength), root.string().c_str(), seconds);
+    std::printf("levelgen: written to %s in %.2f s\n", root.string().c_str(), seconds);
     return ok ? 0 : 1;
 }

@@ -10,6 +10,9 @@ in vec3 skyRay;
 flat in int sky;
 
 uniform float skyTime;  // seconds
+// The level's light colour: each track's time of day. It lights the sun's disc and halo, and
+// how far it is from the original level's warm white tints the sky at the horizon.
+uniform vec3 sunColour;
 
 layout(location = 0) out vec4 fragColor;
 layout(location = 1) out vec4 brightColor;
@@ -19,7 +22,11 @@ const vec3 kGlow = vec3(2.4, 1.7, 0.7);
 // Shared with the lit scene's haze and water: pale at the horizon, deep blue overhead.
 const vec3 kHorizonSky = vec3(0.52, 0.68, 0.94);
 const vec3 kZenithSky = vec3(0.07, 0.2, 0.6);
+// The original level's sun, against which a track's own light tints the horizon.
 const vec3 kSunColour = vec3(1.0, 0.94, 0.82);
+// Share of the difference from that sun that the horizon takes on: an evening sky goes a
+// little orange, a cold light's a little bluer, while the sky stays a sky.
+const float kSkyTint = 0.6;
 // The sun's light shines along (0, -0.8, 0.3): it stands high in the -z direction.
 const vec3 kToSun = vec3(0.0, 0.936329, -0.351123);
 // Cosine of the disc's angular radius (about 1.3 degrees: a little larger than the real
@@ -52,7 +59,8 @@ float valueNoise(vec2 p) {
 vec3 skyColour(vec3 dir) {
     float up = max(dir.y, 0.0);
     // The blue deepens quickly over the first 20 degrees and stays.
-    vec3 colour = mix(kHorizonSky, kZenithSky, min(sqrt(up) * 1.6, 1.0));
+    vec3 horizon = kHorizonSky + (sunColour - kSunColour) * kSkyTint;
+    vec3 colour = mix(horizon, kZenithSky, min(sqrt(up) * 1.6, 1.0));
     float toSun = max(dot(dir, kToSun), 0.0);
     // Halo: a wide brightening of the sky round the sun and a tighter glow.
     float halo = toSun * toSun;
@@ -60,7 +68,7 @@ vec3 skyColour(vec3 dir) {
     float glow = halo * halo;
     glow *= glow;
     glow *= glow;
-    colour += kSunColour * (0.18 * halo + 0.9 * glow);
+    colour += sunColour * (0.18 * halo + 0.9 * glow);
 
     // Clouds, seen on a plane above; thinned towards the horizon, where they would streak.
     if (dir.y > 0.02) {
@@ -74,7 +82,7 @@ vec3 skyColour(vec3 dir) {
     }
     float disc = smoothstep(kSunDisc - 0.00004, kSunDisc + 0.00004, toSun);
     // Bright enough to bloom, and well under the overlay's tag (see the text program).
-    colour += kSunColour * (4.0 * disc);
+    colour += sunColour * (4.0 * disc);
     return colour;
 }
 

@@ -65,6 +65,9 @@ const float kAmbientStrength = 0.45;
 const vec3 kHorizonSky = vec3(0.52, 0.68, 0.94);
 const vec3 kZenithSky = vec3(0.07, 0.2, 0.6);
 const vec3 kSunColour = vec3(1.0, 0.94, 0.82);
+// The horizon takes this share of how far the level's light is from that sun (the original
+// level's), as the light-source program tints the sky.
+const float kSkyTint = 0.6;
 // Snow thins on slopes steeper than about 40 degrees and is gone past 55; high up, those
 // faces show rock. Hollows turned from the sun take a blue-grey shade.
 const vec3 kRockColour = vec3(0.16, 0.15, 0.15);  // linear
@@ -163,7 +166,8 @@ vec3 waterSurface(vec3 texel, vec3 toLight, vec3 toEye, float lit, out float alp
     float fresnel = 0.02 + 0.98 * grazing2 * grazing2 * grazing;
     vec3 mirrored = reflect(-toEye, n);
     // The sky's gradient (as the light-source program paints it, without sun and cloud).
-    vec3 reflection = mix(kHorizonSky, kZenithSky, min(sqrt(max(mirrored.y, 0.0)) * 1.6, 1.0));
+    vec3 horizon = kHorizonSky + (light.diffuseColor - kSunColour) * kSkyTint;
+    vec3 reflection = mix(horizon, kZenithSky, min(sqrt(max(mirrored.y, 0.0)) * 1.6, 1.0));
     // A sharp highlight: the 256th power, by squaring.
     float glint = max(dot(mirrored, toLight), 0.0);
     for (int i = 0; i < 8; ++i) {
@@ -221,7 +225,8 @@ void main() {
 #endif
 
     // Aerial haze, a little brighter towards the sun.
-    vec3 hazeColour = kHorizonSky + kSunColour * 0.12 * max(dot(-toEye, toLight), 0.0);
+    vec3 hazeColour = kHorizonSky + (light.diffuseColor - kSunColour) * kSkyTint +
+                      light.diffuseColor * 0.12 * max(dot(-toEye, toLight), 0.0);
     colour = mix(colour, hazeColour, haze);
 
     fragColor = vec4(colour, alpha);

@@ -4,17 +4,19 @@
 // banner up.
 //
 // Usage, from the asset folder on an X display:
-//   fixed_view <start|lake|rocks|crate|sun> [--lost [--note TEXT] | --paused]
-//              [--capture FILE --overlay SETTING] [width height]
+//   fixed_view <start|lake|rocks|crate|sun|overview> [--lost [--note TEXT] | --paused]
+//              [--capture FILE --overlay SETTING] [--track N] [width height]
 //
 // "--paused" holds the game paused from the first frame (the pause card); "--note" gives the
-// lost run's card its reason line.
+// lost run's card its reason line. "overview" looks down the chosen track from high over its
+// start. --track goes on to the game as it is, and the viewpoints follow that track's layout.
 //
 // --capture makes one repeatable frame and writes it to FILE (binary PPM), then quits: the
 // clock is pinned to 0.1 s a frame (sky, water and game steps alike), the help lines stand
 // in for the frame-rate line (which would differ from run to run), and frame 30 is taken.
 // SETTING picks where the overlay goes: "bloom" (HDR and bloom on, the default), "hdr"
-// (HDR on, bloom off), "plain" (HDR off) or "wireframe". Two builds' captures can then be
+// (HDR on, bloom off), "plain" (HDR off) or "wireframe"; "picture" is "bloom" without the help
+// lines, for the pictures in docs/. Two builds' captures can then be
 // compared pixel by pixel.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -59,8 +62,8 @@ glm::vec3 leftOfTrack(const LevelLayout& layout, float along) {
     return glm::vec3(d.z, 0.0f, -d.x);
 }
 
-bool viewpointFor(const std::string& name, Viewpoint* view) {
-    const LevelLayout& layout = quarn::levelgen::levelLayout();
+bool viewpointFor(const std::string& name, int track, Viewpoint* view) {
+    const LevelLayout& layout = quarn::levelgen::levelLayout(track);
     if (name == "start") {
         view->chase = true;
         return true;
@@ -79,6 +82,17 @@ bool viewpointFor(const std::string& name, Viewpoint* view) {
         const float end = layout.trackLength;
         view->eye = trackPoint(layout, end - 15.0f, 4.0f);
         view->target = layout.crate + glm::vec3(0.0f, 2.0f, 0.0f);
+    } else if (name == "overview") {
+        // 40 m up and 30 m back from the start, over the middle of the track: the whole line
+        // within the 200 m far plane as far as it reaches.
+        glm::vec3 middle(0.0f);
+        for (const auto& w : layout.track) {
+            middle += glm::vec3(w.x, w.surfaceY, w.z);
+        }
+        middle /= static_cast<float>(layout.track.size());
+        const glm::vec3 back = glm::normalize(glm::vec3(layout.start.x - middle.x, 0.0f, layout.start.z - middle.z));
+        view->eye = layout.start + back * 30.0f + glm::vec3(0.0f, 40.0f, 0.0f);
+        view->target = middle;
     } else if (name == "sun") {
         // From the start, up towards the sun over the mountains ahead: the light shines along
         // (0, -0.8, 0.3), so the sun stands high in the -z direction.
@@ -96,12 +110,14 @@ struct OverlaySetting {
     bool hdr;
     bool bloom;
     bool wireframe;
+    bool help = true;
 };
 constexpr OverlaySetting kOverlaySettings[] = {
     {"bloom", true, true, false},
     {"hdr", true, false, false},
     {"plain", false, true, false},
     {"wireframe", false, true, true},
+    {"picture", true, true, false, false},
 };
 
 struct Capture {
@@ -154,7 +170,7 @@ public:
             return;
         }
         if (frame == 0 && pass == quarn::FramePass::Update) {
-            quarn::renderSettings.showHelp = true;
+            quarn::renderSettings.showHelp = capture.setting.help;
             quarn::renderSettings.showFrameTime = false;
             quarn::renderSettings.hdr = capture.setting.hdr;
             quarn::renderSettings.bloom = capture.setting.bloom;
@@ -208,10 +224,20 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The track the game is asked for, so that the viewpoint follows its layout; the game
+    // itself reads (and checks) the option.
+    int track = 1;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--track") == 0 && i + 1 < argc) {
+            track = std::atoi(argv[i + 1]);
+        } else if (std::strncmp(argv[i], "--track=", 8) == 0) {
+            track = std::atoi(argv[i] + 8);
+        }
+    }
     Viewpoint view;
-    if (argc < 2 || !viewpointFor(argv[1], &view)) {
-        std::fprintf(stderr, "usage: fixed_view <start|lake|rocks|crate|sun> [--lost [--note TEXT] | --paused] "
-                             "[--capture FILE --overlay bloom|hdr|plain|wireframe] [width height]\n");
+    if (argc < 2 || !viewpointFor(argv[1], track, &view)) {
+        std::fprintf(stderr, "usage: fixed_view <start|lake|rocks|crate|sun|overview> [--lost [--note TEXT] | --paused] "
+                             "[--capture FILE --overlay bloom|hdr|plain|wireframe|picture] [--track N] [width height]\n");
         return 1;
     }
     bool lost = false;

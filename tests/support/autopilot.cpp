@@ -20,9 +20,8 @@ constexpr float kJumpTime = 0.5f;         // seconds a held SPACE keeps rising
 // Passing a rock, the hero's centre keeps this far sideways from the rock's centre: the two
 // radii and a metre of air, enough for the wobble of a 9° turn step at 10 frames a second.
 constexpr float kPassDistance = kRockRadius + kHeroRadius + 1.0f;
-// Never steer closer than this to the centreline's edge (track half-width 3.5 m less the
-// capsule and half a metre of margin).
-constexpr float kMaxLateral = 2.0f;
+// Never steer closer than this to the track's edge: the capsule and half a metre of margin.
+constexpr float kEdgeMargin = kHeroRadius + 0.5f;
 // The dodging line holds its side this far before and after each rock (metres along).
 constexpr float kDodgeHold = 2.5f;
 // ...and eases back to the centre over this distance where no other rock follows.
@@ -57,11 +56,12 @@ Autopilot::Autopilot(const levelgen::LevelLayout& layout, ScriptedInput& keys) :
     }
 
     // Pass each rock on the side with more room.
+    const float maxLateral = layout.trackHalfWidth - kEdgeMargin;
     std::vector<vec2> rocks;
     for (const vec3& rock : layout.rocks) {
         const TrackPoint p = project(rock.x, rock.z, 0, layout.track.size() - 1);
         const float side = p.lateral > 0.0f ? p.lateral - kPassDistance : p.lateral + kPassDistance;
-        rocks.push_back(vec2(p.along, std::clamp(side, -kMaxLateral, kMaxLateral)));
+        rocks.push_back(vec2(p.along, std::clamp(side, -maxLateral, maxLateral)));
     }
     std::sort(rocks.begin(), rocks.end(), [](const vec2& a, const vec2& b) { return a.x < b.x; });
     for (size_t i = 0; i < rocks.size(); ++i) {
@@ -168,11 +168,24 @@ void Autopilot::steer(const vec3& hero, const vec3& facing, const vec3& crate, f
             steerTowards(hero, facing, pathPoint(here.along + kLookAhead), deltaTime, true, kMaxWalkAngle);
             return;
         }
-        // The run-up: straight at the crate's centre, lined up to within a turn step.
-        const float aligned = std::max(0.5f * kTurnRate * deltaTime, 0.02f);
-        const bool lined = std::fabs(signedAngle(facing, toCrate)) <= aligned;
-        steerTowards(hero, facing, crate, deltaTime, crateDistance > kJumpFrom, aligned);
-        if (crateDistance <= kJumpFrom + step && lined) {
+        // The run-up: straight at the crate's centre, lined up to within about a degree: a slow
+        // frame's walk in the air (3.3 m at 3 frames a second) must end over the top, not on an
+        // edge. Finer than a frame's turn, it taps the turn key (one game step, 1.5°). Where a
+        // whole frame's walk would carry the hero past the spot to jump from, it taps one
+        // game step of walking a frame instead.
+        const float aligned = 0.02f;  // radians
+        const float angle = signedAngle(facing, toCrate);
+        const bool lined = std::fabs(angle) <= aligned;
+        const float stepWalk = kWalkSpeed * kGameStep;
+        const bool close = crateDistance <= kJumpFrom + step;
+        steerTowards(hero, facing, crate, deltaTime, !close, aligned);
+        if (!lined && std::fabs(angle) <= 0.5f * kTurnRate * deltaTime) {
+            keys.tap(angle > 0.0f ? GLFW_KEY_LEFT : GLFW_KEY_RIGHT);
+        }
+        if (close && lined && crateDistance > kJumpFrom + stepWalk) {
+            keys.tap(GLFW_KEY_UP);
+        }
+        if (crateDistance <= kJumpFrom + stepWalk && lined) {
             phase = Phase::Jump;
             jumpHeld = 0.0f;
         } else {

@@ -35,8 +35,10 @@ void SceneTest::SetUp() {
     ASSERT_NE(window, nullptr);
     buildShellOnce(window);
     glUseProgram(mainShader->program);
+    const scene::Track* track = scene::findTrack(trackNumber);
+    ASSERT_NE(track, nullptr) << "no track " << trackNumber;
     app::scene = std::make_unique<scene::Scene>(window, mainShader.get(), engine.physics, engine.foundation,
-                                                engine.cooking);
+                                                engine.cooking, *track);
     level = app::scene.get();
     ASSERT_NE(level->pxScene, nullptr);
     ASSERT_EQ(level->objects.size(), 20u) << "is QUARN_ASSET_DIR the generated asset folder?";

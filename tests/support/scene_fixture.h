@@ -1,7 +1,8 @@
 // A test fixture holding the game as start-up leaves it: the real context, the eight
 // shader programs, the render targets, the text renderer, the physics engine and a
 // Scene built from the generated level (needs QUARN_ASSET_DIR). Each test gets a
-// fresh Scene in app::scene; the rest is made once per process.
+// fresh Scene in app::scene, of track 1 unless the test names another before SetUp; the
+// rest is made once per process.
 #pragma once
 
 #include "physics/engine.h"
@@ -22,6 +23,7 @@ protected:
     // Frames of deltaTime each, for about the given seconds.
     void stepFor(float seconds, float deltaTime);
 
+    int trackNumber = 1;            // the track SetUp builds
     scene::Scene* level = nullptr;  // app::scene, for short
     ScriptedInput keys;             // installed as the input source for the test
 

@@ -428,9 +428,47 @@ TEST_F(LevelFiles, GeneratingTwiceGivesIdenticalFiles) {
         }
     }
     sameBytes(root / "level_map.png", assets().parent_path() / "level_map.png");
+    for (int track = 2; track <= quarn::levelgen::kTrackCount; ++track) {
+        const std::string map = "level_map_track" + std::to_string(track) + ".png";
+        sameBytes(root / map, assets().parent_path() / map);
+    }
     sameBytes(root / "quarn.png", assets().parent_path() / "quarn.png");
-    EXPECT_EQ(compared, 52u);  // model, checkpoints, 40 images, the map, the icon, 8 sounds
+    EXPECT_EQ(compared, 64u);  // 5 models and their checkpoints, 40 images, 5 maps, the icon, 8 sounds
     fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// Every track's file holds the nodes the game looks for, as track 1's does, with the light of
+// its own time of day, and stays within the level's triangle budget: the shadow pass draws
+// every triangle again, and 25,000 (and a little) keeps it cheap on a software rasteriser.
+TEST(TrackFiles, EveryTrackHasTheLevelsNodesItsOwnSunAndFewTriangles) {
+    for (int track = 1; track <= quarn::levelgen::kTrackCount; ++track) {
+        SCOPED_TRACE("track " + std::to_string(track));
+        Assimp::Importer importer;
+        const fs::path file = fs::path(QUARN_ASSET_DIR) / ("Model/SnowTerrain/track" + std::to_string(track) + ".dae");
+        const aiScene* level = importer.ReadFile(file.string(), kGameFlags);
+        ASSERT_NE(level, nullptr) << importer.GetErrorString();
+        for (const char* name : kNodes) {
+            const aiNode* n = level->mRootNode->FindNode(name);
+            ASSERT_NE(n, nullptr) << name;
+            EXPECT_EQ(n->mNumChildren, 0u) << name;
+            EXPECT_GT(n->mNumMeshes, 0u) << name;
+        }
+        ASSERT_EQ(level->mNumLights, 1u);
+        const aiColor3D sun = level->mLights[0]->mColorDiffuse;
+        const glm::vec3 expected = quarn::levelgen::levelLayout(track).sunColour;
+        EXPECT_NEAR(sun.r, expected.r, 1e-4f);
+        EXPECT_NEAR(sun.g, expected.g, 1e-4f);
+        EXPECT_NEAR(sun.b, expected.b, 1e-4f);
+        size_t triangles = 0;
+        for (unsigned i = 0; i < level->mNumMeshes; ++i) {
+            triangles += level->mMeshes[i]->mNumFaces;
+        }
+        EXPECT_LE(triangles, 26000u);
+    }
 }
 
 }  // namespace

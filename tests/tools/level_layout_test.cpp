@@ -1,9 +1,12 @@
-// The layout the autopilot steers by must be a track a 2 m hero turning at 90°/s can follow.
+// The layouts the autopilot steers by must be tracks a 2 m hero turning at 90°/s can follow,
+// and the five tracks must each be their own.
 #include "tools/level_layout.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -122,6 +125,112 @@ TEST(LevelLayout, RocksCanBePassedAndLeaveTheEndsClear) {
         EXPECT_GT(std::fabs(along - torusAlong), 5.0f) << "rock " << i + 1;
         for (size_t j = 0; j < i; ++j) {
             EXPECT_GT(glm::length(layout.rocks[i] - layout.rocks[j]), 6.0f) << "rocks " << j + 1 << " and " << i + 1;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using quarn::levelgen::kTrackCount;
+
+// Every track keeps the rules track 1's tests hold it to, with room for each one's character:
+// the switchbacks' 15 m bends, the drop's 20°, the ledges' narrow top.
+TEST(TrackLayouts, EveryTrackCanBeWalkedFitsItsGroundAndKeepsItsRocksPassable) {
+    for (int t = 1; t <= kTrackCount; ++t) {
+        const LevelLayout& layout = levelLayout(t);
+        SCOPED_TRACE("track " + std::to_string(t));
+        EXPECT_GE(layout.trackLength, 150.0f);
+        EXPECT_LE(layout.trackLength, 300.0f);
+        EXPECT_GE(layout.trackHalfWidth, 2.5f);
+        float walked = 0.0f;
+        for (size_t i = 1; i < layout.track.size(); ++i) {
+            const Waypoint& a = layout.track[i - 1];
+            const Waypoint& b = layout.track[i];
+            const float step = std::hypot(b.x - a.x, b.z - a.z);
+            ASSERT_NEAR(step, 1.0f, 0.2f) << "waypoint " << i;
+            ASSERT_LE(std::fabs(b.surfaceY - a.surfaceY) / step, std::tan(21.0f * 0.0174533f)) << "waypoint " << i;
+            if (i >= 2) {
+                const float turn = wrapAngle(headingOf(a, b) - headingOf(layout.track[i - 2], a));
+                ASSERT_LE(std::fabs(turn) / step, 1.0f / 15.0f + 1e-3f) << "waypoint " << i;
+            }
+            if (walked + step <= 15.0f) {
+                ASSERT_NEAR(b.x, layout.track.front().x, 1e-3f) << "the start straight, waypoint " << i;
+            }
+            if (walked >= layout.trackLength - 10.0f && i >= 2) {
+                ASSERT_NEAR(wrapAngle(headingOf(a, b) - headingOf(layout.track[i - 2], a)), 0.0f, 1e-3f)
+                    << "the run-up, waypoint " << i;
+            }
+            walked += step;
+            // Parts of the track far apart along it stay far apart on the ground: the basin
+            // between them, never one ridge merging into another.
+            for (size_t j = i + 80; j < layout.track.size(); j += 4) {
+                ASSERT_GT(std::hypot(layout.track[j].x - b.x, layout.track[j].z - b.z), 40.0f)
+                    << "waypoints " << i << " and " << j;
+            }
+        }
+        // The ridge keeps 30 m from the square's edge, where the rim of mountains rises.
+        for (const Waypoint& w : layout.ridge) {
+            EXPECT_LE(std::fabs(w.x - layout.terrainOrigin.x), layout.terrainHalfSize - 30.0f);
+            EXPECT_LE(std::fabs(w.z - layout.terrainOrigin.z), layout.terrainHalfSize - 30.0f);
+        }
+        float torusAlong = 0.0f;
+        float torusOffset = 0.0f;
+        locate(layout, layout.torus, torusAlong, torusOffset);
+        EXPECT_LT(std::fabs(torusOffset), 0.5f);
+        for (size_t i = 0; i < layout.rocks.size(); ++i) {
+            float along = 0.0f;
+            float offset = 0.0f;
+            locate(layout, layout.rocks[i], along, offset);
+            EXPECT_LE(std::fabs(offset) + 0.7f, layout.trackHalfWidth) << "rock " << i + 1;
+            EXPECT_GE(layout.trackHalfWidth + std::fabs(offset) - 0.7f, 3.0f) << "rock " << i + 1;
+            EXPECT_GT(along, 25.0f) << "rock " << i + 1;
+            EXPECT_LT(along, layout.trackLength - 25.0f) << "rock " << i + 1;
+            EXPECT_GT(std::fabs(along - torusAlong), 5.0f) << "rock " << i + 1;
+            for (size_t j = 0; j < i; ++j) {
+                EXPECT_GT(glm::length(layout.rocks[i] - layout.rocks[j]), 6.0f) << "rocks " << j + 1 << ", " << i + 1;
+            }
+        }
+    }
+}
+
+// The centreline at a fraction (0..1) of the way, with its surface height.
+glm::vec3 pointAtFraction(const LevelLayout& layout, float fraction) {
+    const float target = fraction * layout.trackLength;
+    float walked = 0.0f;
+    for (size_t i = 1; i < layout.track.size(); ++i) {
+        const Waypoint& a = layout.track[i - 1];
+        const Waypoint& b = layout.track[i];
+        const float step = std::hypot(b.x - a.x, b.z - a.z);
+        if (walked + step >= target) {
+            const float t = (target - walked) / step;
+            return glm::mix(glm::vec3(a.x, a.surfaceY, a.z), glm::vec3(b.x, b.surfaceY, b.z), t);
+        }
+        walked += step;
+    }
+    const Waypoint& last = layout.track.back();
+    return glm::vec3(last.x, last.surfaceY, last.z);
+}
+
+// No two tracks are near-copies: they differ in length by 5 % or more, and, all starting at
+// the same spot facing the same way, their centrelines compared at equal fractions of the way
+// lie 15 m or more apart on average (track 1's own bends are 22 m and more).
+TEST(TrackLayouts, TheFiveDifferInLengthAndShape) {
+    for (int a = 1; a <= kTrackCount; ++a) {
+        for (int b = a + 1; b <= kTrackCount; ++b) {
+            const LevelLayout& first = levelLayout(a);
+            const LevelLayout& second = levelLayout(b);
+            const float longer = std::max(first.trackLength, second.trackLength);
+            EXPECT_GE(std::fabs(first.trackLength - second.trackLength), 0.05f * longer)
+                << "tracks " << a << " and " << b << ": " << first.trackLength << " m, " << second.trackLength << " m";
+            float apart = 0.0f;
+            constexpr int kSamples = 100;
+            for (int i = 0; i <= kSamples; ++i) {
+                const float f = static_cast<float>(i) / kSamples;
+                apart += glm::length(pointAtFraction(first, f) - pointAtFraction(second, f));
+            }
+            EXPECT_GE(apart / (kSamples + 1), 15.0f) << "tracks " << a << " and " << b;
         }
     }
 }

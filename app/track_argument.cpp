@@ -1,0 +1,78 @@
+#include "app/track_argument.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "scene/tracks.h"
+
+namespace quarn {
+
+namespace {
+
+// Whole decimal digits only: "2x", "", "-1" and numbers past int's range are not a track.
+bool parseTrackNumber(const char* text, int& out) {
+    if (text == nullptr || *text < '0' || *text > '9') {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value > 1000000) {
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+TrackArgument failure(const std::string& text) {
+    TrackArgument result;
+    result.ok = false;
+    result.error = text;
+    return result;
+}
+
+}  // namespace
+
+TrackArgument takeTrackArgument(int argc, const char* const* argv) {
+    constexpr const char* kFlag = "--track";
+    const size_t flagLength = std::strlen(kFlag);
+    TrackArgument result;
+    bool given = false;
+    const char* number = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        const char* arg = argv[i];
+        const bool flag = i > 0 && std::strcmp(arg, kFlag) == 0;
+        const bool joined = i > 0 && std::strncmp(arg, kFlag, flagLength) == 0 && arg[flagLength] == '=';
+        if (!flag && !joined) {
+            result.rest.push_back(arg);
+            continue;
+        }
+        if (given) {
+            return failure("ERROR: --track is given twice");
+        }
+        given = true;
+        if (joined) {
+            number = arg + flagLength + 1;
+        } else if (i + 1 < argc) {
+            number = argv[++i];
+        } else {
+            number = nullptr;
+        }
+    }
+    if (!given) {
+        return result;
+    }
+    int track = 0;
+    const std::string tracks = "the tracks are " + scene::trackListText();
+    if (!parseTrackNumber(number, track)) {
+        return failure("ERROR: --track needs a track number: " + tracks);
+    }
+    if (scene::findTrack(track) == nullptr) {
+        return failure("ERROR: there is no track " + std::to_string(track) + ": " + tracks);
+    }
+    result.track = track;
+    return result;
+}
+
+}  // namespace quarn
