@@ -80,10 +80,15 @@ TEST_P(TrackRunTest, AutopilotWinsWithoutTouchingARock) {
     }
     const vec3 hero = level->player->getPosition();
     std::printf("track %d at %s: %s after %.2f s (run timer %.2f s) at (%.2f, %.2f, %.2f)\n", trackNumber,
-                pacer.name().c_str(), level->gameWon ? "won" : "not won", played, level->runTime, hero.x, hero.y,
+                pacer.name().c_str(), level->gameWon ? "won" : "not won", played, level->runClock.seconds(), hero.x, hero.y,
                 hero.z);
     EXPECT_FALSE(level->gameOver) << "touched a rock or fell: " << level->resultNote;
     EXPECT_TRUE(level->gameWon);
+    // Along the whole track, through every one of its gates.
+    EXPECT_TRUE(level->checkpoints.hasTable());
+    EXPECT_TRUE(level->checkpoints.allPassed())
+        << level->checkpoints.passed() << " of " << level->checkpoints.table().size() << " gates";
+    EXPECT_TRUE(level->newBest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, TrackRunTest, ::testing::ValuesIn(runCases()), runCaseName);
