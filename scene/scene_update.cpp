@@ -134,7 +134,9 @@ void Scene::startNewRun() {
         start.actor->setGlobalPose(start.pose, true);
         start.actor->setLinearVelocity(start.linearVelocity);
         start.actor->setAngularVelocity(start.angularVelocity);
+        pxScene->forgetContacts(*start.actor);
     }
+    pxScene->forgetContacts(*player->controllerActor);
     // The drawn boxes take their bodies' poses now, not one step later.
     cube->update(0.0f);
     objects[kFinishIndex]->update(0.0f);
