@@ -19,6 +19,7 @@
 #include "gfx/image_preloader.h"
 #include "gfx/text_renderer.h"
 #include "physics/engine.h"
+#include "scene/ghost_file.h"
 #include "scene/scene.h"
 
 namespace quarn {
@@ -172,6 +173,7 @@ int runGame(int argc, const char* const* argv) {
     }
     // The player's best winning time from earlier launches.
     app::scene->bestTime = scene::BestTime(scene::bestTimePath());
+    app::scene->ghost.load(scene::ghostPath(app::scene->bestTime.path(), 1), scene::kLevelFile);
     // Sound is an extra: without a device it says so on stderr and the game runs silent.
     startAudio();
 

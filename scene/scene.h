@@ -18,6 +18,7 @@
 #include "scene/frustum.h"
 #include "scene/game_events.h"
 #include "scene/geometry.h"
+#include "scene/ghost.h"
 #include "scene/light.h"
 #include "scene/plome.h"
 
@@ -143,6 +144,8 @@ public:
     // One short line under the result: why the run was lost, or why a win does not count
     // as a record; empty when there is nothing to add. Cleared with the result.
     std::string resultNote;
+    // The best run raced as a ghost, and the recording of this one.
+    Ghost ghost;
 
     std::vector<physics::RigidStatic*> rockActors;
     float videoTimer = 0.0f;  // seconds since the animated textures last advanced

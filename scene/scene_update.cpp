@@ -43,6 +43,7 @@ void Scene::update(float deltaTime) {
     rockHit = false;
     applyRules(deltaTime);
     recordOutcome(lostBefore, wonBefore);
+    ghost.afterStep(*player, gameWon, newBest);
 }
 
 void Scene::recordOutcome(bool lostBefore, bool wonBefore) {
@@ -148,6 +149,7 @@ void Scene::startNewRun() {
     resultNote.clear();
     paused = false;
     runTime = 0.0f;
+    ghost.startRun(*player);
 
     // Twice: the first puts the eye behind the hero, the second aims it from there.
     camera->follow(player);
@@ -184,6 +186,7 @@ void Scene::snapshotPoses() {
     cube->snapshotPose();
     spinningRock->snapshotPose();
     camera->snapshotPose();
+    ghost.snapshotPose();
 }
 
 void Scene::blendPoses(float fraction) {
@@ -193,6 +196,7 @@ void Scene::blendPoses(float fraction) {
     cube->blendPose(fraction);
     spinningRock->blendPose(fraction);
     camera->blendPose(fraction);
+    ghost.blendPose(*player, fraction);
 }
 
 void Scene::onShapeHit(const physics::ControllerShapeHit& hit) {
