@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/keys.h"
 #include "app/shell.h"
 #include "physics/actor.h"
 #include "scene/ghost_file.h"
@@ -197,7 +198,8 @@ TEST_F(ReplayTest, AWonRunReplaysFromItsFileToTheSameFinishAtAnyFrameRate) {
 }
 
 // The ghost stands at the start before the first step, follows the steps, stands still
-// while the game is paused, stops at its finish and goes back to the start with a new run.
+// while the game is paused, stops at its finish and goes back to the start with a new run;
+// G hides and shows it.
 TEST_F(ReplayTest, TheGhostFollowsTheStepsPausesStopsAtItsFinishAndRestarts) {
     scene::RunRecord run;
     // A short best run: the start, then four steps walking along -z.
@@ -233,6 +235,15 @@ TEST_F(ReplayTest, TheGhostFollowsTheStepsPausesStopsAtItsFinishAndRestarts) {
     level->startNewRun();
     EXPECT_EQ(level->ghost.shownStep(), 0u);
     EXPECT_EQ(ghostZ(), startZ);
+
+    // G hides it and shows it again, saying so for three seconds like the function keys.
+    for (const char* message : {"Ghost: off", "Ghost: on"}) {
+        keyCallback(window, GLFW_KEY_G, 0, GLFW_PRESS, 0);
+        keyCallback(window, GLFW_KEY_G, 0, GLFW_RELEASE, 0);
+        EXPECT_EQ(statusMessage, message);
+        EXPECT_EQ(statusMessageTime, 3.0f);
+        EXPECT_EQ(level->ghost.shown, std::string(message) == "Ghost: on");
+    }
 }
 
 }  // namespace
