@@ -10,6 +10,7 @@
 #include "app/hud.h"
 #include "app/render_settings.h"
 #include "app/render_targets.h"
+#include "app/replay.h"
 #include "app/shell.h"
 #include "scene/input.h"
 #include "scene/scene.h"
@@ -180,6 +181,7 @@ void runFrameLoop() {
             PassScope scope(FramePass::Update);
             glUseProgram(mainShader->program);
             app::scene->advance(frameTime);
+            checkReplay(window, *app::scene);
         }
 
         // 3b. Sound: what the update recorded, heard from the camera; never waits on the device.

@@ -14,6 +14,7 @@
 #include "app/keys.h"
 #include "app/render_settings.h"
 #include "app/render_targets.h"
+#include "app/replay.h"
 #include "app/shell.h"
 #include "gfx/fatal.h"
 #include "gfx/image_preloader.h"
@@ -134,9 +135,18 @@ void buildShaders() {
 }
 
 int runGame(int argc, const char* const* argv) {
-    const CommandLineResult arguments = parseCommandLine(argc, argv);
+    const ReplayArguments replay = takeReplayArguments(argc, argv);
+    if (!replay.error.empty()) {
+        std::fprintf(stderr, "%s\n", replay.error.c_str());
+        return 1;
+    }
+    const CommandLineResult arguments = parseCommandLine(static_cast<int>(replay.rest.size()), replay.rest.data());
     if (!arguments.ok) {
         fatalExit(arguments.error);
+    }
+    // A replay that cannot be played ends here, before any window.
+    if (replay.requested && !loadReplay(replay.file)) {
+        return 1;
     }
 
     printLine("Starting QUARN game");
@@ -174,12 +184,13 @@ int runGame(int argc, const char* const* argv) {
     // The player's best winning time from earlier launches.
     app::scene->bestTime = scene::BestTime(scene::bestTimePath());
     app::scene->ghost.load(scene::ghostPath(app::scene->bestTime.path(), 1), scene::kLevelFile);
+    startReplay(*app::scene);
     // Sound is an extra: without a device it says so on stderr and the game runs silent.
     startAudio();
 
     runFrameLoop();
     shutDown();
-    return 0;
+    return replayExitStatus();
 }
 
 }  // namespace quarn

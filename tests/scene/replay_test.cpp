@@ -6,6 +6,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -175,6 +176,10 @@ TEST_F(ReplayTest, AWonRunReplaysFromItsFileToTheSameFinishAtAnyFrameRate) {
     ASSERT_TRUE(file) << why;
     EXPECT_EQ(file->record.finishStep, won.finishStep);
     EXPECT_EQ(file->record.actions, level->ghost.recording.run().actions);
+    // The end-to-end replay plays this very file in the real game.
+    if (const char* keep = std::getenv("QUARN_KEEP_GHOST")) {
+        std::filesystem::copy_file(ghostFile, keep, std::filesystem::copy_options::overwrite_existing);
+    }
 
     // A fresh level replays the file's actions through the input seam, at 60, 10 and 3
     // frames a second, then once more after a new run; the ghost of the same file runs on
