@@ -226,7 +226,8 @@ void main() {
     vec3 hazeColour = kHorizonSky + kSunColour * 0.12 * max(dot(-toEye, toLight), 0.0);
     colour = mix(colour, hazeColour, haze);
 
-    // A ghost keeps only its light and shade, in its own tint, and lets the world through.
+    // A ghost keeps only its light and shade, in its own tint, and lets the world through;
+    // the 0.35 floor keeps its shaded side from vanishing into the snow behind it.
     if (ghostTint.a > 0.0) {
         colour = ghostTint.rgb * (0.35 + dot(colour, vec3(0.2126, 0.7152, 0.0722)));
         alpha = ghostTint.a;
