@@ -10,6 +10,7 @@
 #include "app/hud.h"
 #include "app/render_settings.h"
 #include "app/render_targets.h"
+#include "app/replay.h"
 #include "app/shell.h"
 #include "gfx/text_renderer.h"
 #include "scene/input.h"
@@ -203,6 +204,7 @@ void runFrameLoop() {
             if (!app::scene->paused) {
                 app::scene->skyTime += static_cast<float>(frameTime);
             }
+            checkReplay(window, *app::scene);
         }
 
         // 3b. Sound: what the update recorded, heard from the camera; never waits on the device.

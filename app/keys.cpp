@@ -128,6 +128,12 @@ void keyCallback(GLFWwindow*, int key, int, int action, int) {
         case GLFW_KEY_M:
             toggleMute();
             break;
+        case GLFW_KEY_G:
+            if (scene::Scene* level = app::scene.get()) {
+                level->ghost.shown = !level->ghost.shown;
+                confirm(level->ghost.shown ? "Ghost: on" : "Ghost: off");
+            }
+            break;
         default:
             break;
     }

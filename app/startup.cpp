@@ -17,12 +17,14 @@
 #include "app/keys.h"
 #include "app/render_settings.h"
 #include "app/render_targets.h"
+#include "app/replay.h"
 #include "app/shell.h"
 #include "app/track_argument.h"
 #include "gfx/fatal.h"
 #include "gfx/image_preloader.h"
 #include "gfx/text_renderer.h"
 #include "physics/engine.h"
+#include "scene/ghost_file.h"
 #include "scene/scene.h"
 
 namespace quarn {
@@ -182,17 +184,32 @@ void buildShaders() {
 }
 
 int runGame(int argc, const char* const* argv) {
-    // "--track N" may stand anywhere; the rest are the width, height and full-screen flag.
-    const TrackArgument trackArgument = takeTrackArgument(argc, argv);
+    // "--replay FILE" and "--track N" may stand anywhere; the rest are the width, height and
+    // full-screen flag.
+    const ReplayArguments replay = takeReplayArguments(argc, argv);
+    if (!replay.error.empty()) {
+        std::fprintf(stderr, "%s\n", replay.error.c_str());
+        return 1;
+    }
+    const TrackArgument trackArgument = takeTrackArgument(static_cast<int>(replay.rest.size()), replay.rest.data());
     if (!trackArgument.ok) {
         fatalExit(trackArgument.error);
     }
-    const scene::Track& track = *scene::findTrack(trackArgument.track);
     const CommandLineResult arguments =
         parseCommandLine(static_cast<int>(trackArgument.rest.size()), trackArgument.rest.data());
     if (!arguments.ok) {
         fatalExit(arguments.error);
     }
+    // A replay that cannot be played ends here, before any window; one that can plays the
+    // track it was recorded on.
+    int trackNumber = trackArgument.track;
+    if (replay.requested) {
+        trackNumber = loadReplay(replay.file);
+        if (trackNumber == 0) {
+            return 1;
+        }
+    }
+    const scene::Track& track = *scene::findTrack(trackNumber);
 
     printLine("Starting QUARN game");
     // The level's images are read on a second thread while the window, the programs, the
@@ -227,13 +244,15 @@ int runGame(int argc, const char* const* argv) {
         return 1;
     }
     // The player's best winning time from earlier launches.
-    app::scene->bestTime = scene::BestTime(scene::bestTimePath());
+    app::scene->bestTime = scene::BestTime(scene::bestTimePath(track.number));
+    app::scene->ghost.load(scene::ghostPath(app::scene->bestTime.path(), track.number), track.levelFile);
+    startReplay(*app::scene);
     // Sound is an extra: without a device it says so on stderr and the game runs silent.
     startAudio();
 
     runFrameLoop();
     shutDown();
-    return 0;
+    return replayExitStatus();
 }
 
 }  // namespace quarn

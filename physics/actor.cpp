@@ -124,6 +124,9 @@ void Actor::setGlobalPose(const Transform& pose, bool wake) {
     rigidBody->setWorldTransform(t);
     rigidBody->setInterpolationWorldTransform(t);
     motionState->setWorldTransform(t);
+    // The world inertia turns with the body; left as it was, the next step would spin the
+    // body about the axes of its old pose.
+    rigidBody->updateInertiaTensor();
     if (wake && type == ActorType::RigidDynamic) {
         rigidBody->activate(true);
     }

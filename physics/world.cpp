@@ -85,6 +85,18 @@ void World::removeActor(Actor& actor) {
     actors.erase(std::remove(actors.begin(), actors.end(), &actor), actors.end());
 }
 
+void World::forgetContacts(Actor& actor) {
+    if (actor.getWorld() != this) {
+        return;
+    }
+    btBroadphaseProxy* proxy = actor.body()->getBroadphaseHandle();
+    if (proxy != nullptr) {
+        // The pairs stay, since the broadphase finds a pair again only when a box leaves its
+        // margin; their collision algorithms go, and with them the cached points.
+        bulletWorld->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
+    }
+}
+
 bool World::simulate(float dt) {
     if (!std::isfinite(dt) || dt < 0.0f) {
         return false;

@@ -59,6 +59,11 @@ public:
     // An actor is in at most one world; false when it already is.
     bool addActor(Actor& actor);
     void removeActor(Actor& actor);
+    // Clears the actor's contact pairs of their cached contact points (with the
+    // warm-starting impulses in them). Call it after putting an actor back where it
+    // started: it then meets its neighbours as on the world's first step, instead of
+    // leaning on impulses from where it last was.
+    void forgetContacts(Actor& actor);
     const std::vector<Actor*>& getActors() const { return actors; }
 
     Vec3 getGravity() const { return gravity; }

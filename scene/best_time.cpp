@@ -133,4 +133,12 @@ std::string bestTimePath() {
     return std::string();
 }
 
+std::string bestTimePath(int track) {
+    const std::string first = bestTimePath();
+    if (track == 1 || first.empty()) {
+        return first;
+    }
+    return first + "_track" + std::to_string(track);
+}
+
 }  // namespace quarn::scene

@@ -41,5 +41,8 @@ private:
 // Where the record lives: $XDG_DATA_HOME/quarn/best_time, or ~/.local/share/quarn/best_time
 // when XDG_DATA_HOME is unset or not an absolute path; empty when HOME is unset too.
 std::string bestTimePath();
+// The record of one track: track 1's is the file above (the one record of the days of one
+// track), another's has the track's number after it ("best_time_track2").
+std::string bestTimePath(int track);
 
 }  // namespace quarn::scene

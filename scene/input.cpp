@@ -7,6 +7,9 @@ namespace quarn {
 namespace {
 GlfwInput glfwInput;
 InputSource* currentSource = &glfwInput;
+ActionSet polledActions = 0;
+
+}  // namespace
 
 int actionKey(Action action) {
     switch (action) {
@@ -25,8 +28,6 @@ int actionKey(Action action) {
     }
     return GLFW_KEY_UNKNOWN;
 }
-
-}  // namespace
 
 bool GlfwInput::keyDown(GLFWwindow* window, int key) {
     return glfwGetKey(window, key) == GLFW_PRESS;
@@ -87,8 +88,10 @@ void setInputSource(InputSource* source) {
 }
 
 void discardMoveActions(GLFWwindow* window) {
+    // Straight to the keys, not through actionDown: what is dropped here acted on no step and
+    // is no part of a recorded run. A gamepad keeps no taps.
     for (Action action : {Action::WalkForward, Action::WalkBackward, Action::TurnLeft, Action::TurnRight, Action::Jump}) {
-        actionDown(window, action);
+        input().keyDown(window, actionKey(action));
     }
 }
 
@@ -118,7 +121,17 @@ bool gamepadActionDown(const GamepadState& pad, Action action) {
 
 bool actionDown(GLFWwindow* window, Action action) {
     InputSource& source = input();
-    return source.keyDown(window, actionKey(action)) || gamepadActionDown(source.gamepad(), action);
+    const bool held = source.keyDown(window, actionKey(action)) || gamepadActionDown(source.gamepad(), action);
+    if (held) {
+        polledActions |= actionBit(action);
+    }
+    return held;
+}
+
+ActionSet takePolledActions() {
+    const ActionSet taken = polledActions;
+    polledActions = 0;
+    return taken;
 }
 
 }  // namespace quarn

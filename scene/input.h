@@ -2,6 +2,7 @@
 // default source asks GLFW; a test installs a scripted source and sets its state per frame.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -93,11 +94,24 @@ enum class Action {
 // off centre does not walk; how far it is pushed does not matter beyond that.
 constexpr float kStickDeadZone = 0.25f;
 
+// Actions as bits, bit i for the Action numbered i: what a run records per step.
+using ActionSet = uint8_t;
+constexpr ActionSet actionBit(Action action) {
+    return static_cast<ActionSet>(1u << static_cast<unsigned>(action));
+}
+constexpr ActionSet kAllActions = 0x3f;  // the six actions above
+
+// The key (a GLFW key code) that holds the action.
+int actionKey(Action action);
+
 // Is the action held now, on the keyboard of window or on the gamepad.
 bool actionDown(GLFWwindow* window, Action action);
 // Asks once for every walk, turn and jump action and forgets the answers: a key tapped
 // while nothing could move (GLFW keeps a tap until it is asked for) does not act later.
 void discardMoveActions(GLFWwindow* window);
+// Every action a poll found held since the last call, and forgets them: what one game step
+// acted on, taps included (a tap is held for the one poll that sees it).
+ActionSet takePolledActions();
 // The same for a gamepad state alone.
 bool gamepadActionDown(const GamepadState& pad, Action action);
 

@@ -249,6 +249,7 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
 
     // 7. What a new run goes back to; everything is drawn where it starts.
     rememberStart();
+    ghost.startRun(*player);
     snapshotPoses();
 }
 

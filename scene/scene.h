@@ -19,6 +19,7 @@
 #include "scene/frustum.h"
 #include "scene/game_events.h"
 #include "scene/geometry.h"
+#include "scene/ghost.h"
 #include "scene/light.h"
 #include "scene/plome.h"
 #include "scene/run_clock.h"
@@ -154,6 +155,8 @@ public:
     // One short line under the result: why the run was lost, or why a win does not count
     // as a record; empty when there is nothing to add. Cleared with the result.
     std::string resultNote;
+    // The best run raced as a ghost, and the recording of this one.
+    Ghost ghost;
 
     std::vector<physics::RigidStatic*> rockActors;
     float skyTime = 0.0f;  // seconds the clouds have drifted; the frame loop holds it in a pause

@@ -117,6 +117,7 @@ void Scene::render(Shader* shader) {
         programs.water = surfacePrograms.water.get();
     }
     drawObjects(programs, cameraView(), cameraProjection(), true);
+    ghost.draw(programs.plain, *player);
     glUseProgram(shader->program);
 }
 

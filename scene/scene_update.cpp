@@ -45,6 +45,7 @@ void Scene::update(float deltaTime) {
     rockHit = false;
     applyRules(deltaTime);
     recordOutcome(lostBefore, wonBefore);
+    ghost.afterStep(*player, gameWon, newBest);
 }
 
 void Scene::recordOutcome(bool lostBefore, bool wonBefore) {
@@ -170,7 +171,9 @@ void Scene::startNewRun() {
         start.actor->setGlobalPose(start.pose, true);
         start.actor->setLinearVelocity(start.linearVelocity);
         start.actor->setAngularVelocity(start.angularVelocity);
+        pxScene->forgetContacts(*start.actor);
     }
+    pxScene->forgetContacts(*player->controllerActor);
     // The drawn boxes take their bodies' poses now, not one step later.
     cube->update(0.0f);
     objects[kFinishIndex]->update(0.0f);
@@ -184,6 +187,7 @@ void Scene::startNewRun() {
     paused = false;
     runClock.reset();
     checkpoints.reset();
+    ghost.startRun(*player);
 
     // Twice: the first puts the eye behind the hero, the second aims it from there.
     camera->follow(player);
@@ -220,6 +224,7 @@ void Scene::snapshotPoses() {
     cube->snapshotPose();
     spinningRock->snapshotPose();
     camera->snapshotPose();
+    ghost.snapshotPose();
 }
 
 void Scene::blendPoses(float fraction) {
@@ -229,6 +234,7 @@ void Scene::blendPoses(float fraction) {
     cube->blendPose(fraction);
     spinningRock->blendPose(fraction);
     camera->blendPose(fraction);
+    ghost.blendPose(*player, fraction);
 }
 
 void Scene::onShapeHit(const physics::ControllerShapeHit& hit) {

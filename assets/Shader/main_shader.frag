@@ -41,6 +41,8 @@ uniform int shadowMappingEnabled;
 uniform int normalMappingEnabled;
 uniform int textureTransparent;
 uniform int varianceShadowMappingEnabled;
+// A ghost's tint and opacity; opacity 0 (the default) draws the surface as it is.
+uniform vec4 ghostTint;
 
 layout(location = 0) out vec4 fragColor;
 layout(location = 1) out vec4 brightColor;
@@ -228,6 +230,13 @@ void main() {
     vec3 hazeColour = kHorizonSky + (light.diffuseColor - kSunColour) * kSkyTint +
                       light.diffuseColor * 0.12 * max(dot(-toEye, toLight), 0.0);
     colour = mix(colour, hazeColour, haze);
+
+    // A ghost keeps only its light and shade, in its own tint, and lets the world through;
+    // the 0.35 floor keeps its shaded side from vanishing into the snow behind it.
+    if (ghostTint.a > 0.0) {
+        colour = ghostTint.rgb * (0.35 + dot(colour, vec3(0.2126, 0.7152, 0.0722)));
+        alpha = ghostTint.a;
+    }
 
     fragColor = vec4(colour, alpha);
     // Only what exceeds full white blooms, so sunlit snow glows faintly and the light

@@ -12,6 +12,8 @@
 #include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/shell.h"
+#include "scene/plome.h"
+#include "scene/run_recording.h"
 #include "tests/gfx/test_shader.h"
 #include "tests/support/scene_fixture.h"
 
@@ -373,6 +375,65 @@ TEST_F(RenderPassesTest, ProgramWithOnlyOneOfViewAndProjectionGetsNeither) {
 
 // Culling skips draws only where it changes nothing on screen: the same picture with it
 // on and off, and fewer draws when the camera turns its back on most of the level.
+// A ghost beside the hero, three metres to his left: the main pass draws it blended, in a
+// cool tint, over what stands behind it; G's switch hides it; the shadow pass never sees it.
+TEST_F(RenderPassesTest, TheGhostIsDrawnSeeThroughAndCoolInTheMainPassAlone) {
+    scene::RunRecord run;
+    scene::HeroPose pose = scene::heroPoseOf(*level->player);
+    pose.body[9] -= 3.0f;  // the position's x
+    run.poses = {pose, pose};
+    run.actions = {0};
+    run.finishStep = 1;
+    level->ghost.best = run;
+    level->startNewRun();
+    stepFor(2.0f / 60.0f, 1.0f / 60.0f);  // the chase camera behind the hero
+
+    level->ghost.shown = false;
+    const std::vector<float> without = mainPassImage();
+    level->ghost.shown = true;
+    const std::vector<float> with = mainPassImage();
+    size_t changed = 0;
+    vec3 ghostSum(0.0f);
+    vec3 behindSum(0.0f);
+    for (size_t i = 0; i + 2 < with.size(); i += 3) {
+        const vec3 a(without[i], without[i + 1], without[i + 2]);
+        const vec3 b(with[i], with[i + 1], with[i + 2]);
+        if (glm::length(a - b) > 0.02f) {
+            ++changed;
+            ghostSum += b;
+            behindSum += a;
+        }
+    }
+    // Some hundreds of pixels at 800 x 600: a hero-sized figure, not the whole picture.
+    EXPECT_GT(changed, 300u);
+    EXPECT_LT(changed, with.size() / 3 / 10);
+    // Cool: bluer than it is red, and bluer than the snow it stands over.
+    EXPECT_GT(ghostSum.b, ghostSum.r * 1.3f);
+    EXPECT_GT(ghostSum.b / (ghostSum.r + ghostSum.g + ghostSum.b), behindSum.b / (behindSum.r + behindSum.g + behindSum.b));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_EQ(depthWrites, GL_TRUE);
+
+    // The ghost's parts are the main pass's only blended draws besides the water; the
+    // shadow pass blends the water alone.
+    const auto blendedDraws = [this](bool depth) {
+        DrawRecorder recorder;
+        if (depth) {
+            depthPass();
+        } else {
+            mainPass();
+        }
+        return std::count_if(drawRecords.begin(), drawRecords.end(), [](const DrawRecord& d) { return d.blend; });
+    };
+    const long shadowBlends = blendedDraws(true);
+    const long mainBlends = blendedDraws(false);
+    level->ghost.shown = false;
+    const long hiddenBlends = blendedDraws(false);
+    EXPECT_EQ(shadowBlends, hiddenBlends);
+    EXPECT_GE(mainBlends, hiddenBlends + 5);  // the body and four limbs
+}
+
 TEST_F(RenderPassesTest, FrustumCullingSkipsDrawsButNotPixels) {
     // Two steps put the chase camera behind the player; the track runs along -z.
     stepFor(2.0f / 60.0f, 1.0f / 60.0f);

@@ -1,0 +1,136 @@
+#include "app/replay.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "scene/ghost_file.h"
+#include "scene/replay_input.h"
+#include "scene/scene.h"
+#include "scene/tracks.h"
+
+namespace quarn {
+
+namespace {
+
+// Steps a replay may run past the recorded finish without winning before it is called
+// different: one second.
+constexpr uint32_t kOverrunSteps = 60;
+
+struct Replay {
+    std::string file;
+    scene::GhostRun run;
+    std::unique_ptr<scene::ReplayInput> input;
+    bool ended = false;
+    int status = 0;
+};
+
+std::optional<Replay> replay;
+
+void printLine(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+ReplayArguments takeReplayArguments(int argc, const char* const* argv) {
+    ReplayArguments arguments;
+    bool track = false;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "--replay") == 0) {
+            arguments.requested = true;
+            if (i + 1 >= argc) {
+                arguments.error = "Replay: --replay needs a file";
+                return arguments;
+            }
+            arguments.file = argv[++i];
+            continue;
+        }
+        if (i > 0 && std::strcmp(argv[i], "--track") == 0) {
+            track = true;
+        }
+        arguments.rest.push_back(argv[i]);
+    }
+    if (arguments.requested && track) {
+        arguments.error = "Replay: --replay plays the track it was recorded on; it cannot be given --track";
+    }
+    return arguments;
+}
+
+int loadReplay(const std::string& file) {
+    // The file names its track by an identity of the track's level file: try each track.
+    std::string why;
+    for (const scene::Track& track : scene::tracks()) {
+        const std::optional<uint64_t> identity = scene::trackIdentity(track.levelFile);
+        if (!identity) {
+            continue;
+        }
+        std::string trackWhy;
+        std::optional<scene::GhostRun> run = scene::readGhostFile(file, *identity, &trackWhy);
+        if (run) {
+            replay.emplace();
+            replay->file = file;
+            replay->run = std::move(*run);
+            return track.number;
+        }
+        // A file that is damaged says so for every track; keep the first track's reason.
+        if (why.empty()) {
+            why = trackWhy;
+        }
+    }
+    printLine("Replay: " + file + ": " + (why.empty() ? "no track of this game can be read" : why));
+    return 0;
+}
+
+void startReplay(scene::Scene& level) {
+    if (!replay) {
+        return;
+    }
+    level.bestTime = scene::BestTime();
+    level.ghost.load(std::string(), level.levelFile);
+    level.ghost.best = replay->run.record;
+    replay->input =
+        std::make_unique<scene::ReplayInput>(replay->run.record.actions, level.ghost.recording, input());
+    setInputSource(replay->input.get());
+}
+
+void checkReplay(GLFWwindow* window, const scene::Scene& level) {
+    if (!replay || replay->ended) {
+        return;
+    }
+    const scene::RunRecording& played = level.ghost.recording;
+    const uint32_t finish = replay->run.record.finishStep;
+    if (!played.complete() && played.stepsRun() <= finish + kOverrunSteps) {
+        return;
+    }
+    char recorded[160] = {};
+    std::snprintf(recorded, sizeof(recorded), "recorded %.2f s (%u steps, game %s)",
+                  static_cast<double>(finish) / scene::kGhostStepRate, finish, replay->run.gameVersion.c_str());
+    std::string outcome;
+    if (played.complete() && played.run().finishStep == finish) {
+        outcome = "replayed: won in the same step";
+    } else if (played.complete()) {
+        outcome = "replayed: did not end the same, won at step " + std::to_string(played.run().finishStep);
+    } else {
+        outcome = "replayed: did not end the same, not won by step " + std::to_string(played.stepsRun());
+        replay->status = 1;
+    }
+    if (played.complete() && played.run().finishStep != finish) {
+        replay->status = 1;
+    }
+    std::printf("Replay: %s: %s; %s\n", replay->file.c_str(), recorded, outcome.c_str());
+    std::fflush(stdout);
+    replay->ended = true;
+    setInputSource(nullptr);
+    glfwSetWindowShouldClose(window, GLFW_TRUE);
+}
+
+int replayExitStatus() {
+    return replay ? replay->status : 0;
+}
+
+}  // namespace quarn

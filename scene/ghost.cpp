@@ -1,0 +1,117 @@
+#include "scene/ghost.h"
+
+#include <GL/glew.h>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "gfx/shader.h"
+#include "scene/ghost_file.h"
+#include "scene/plome.h"
+
+namespace quarn::scene {
+
+namespace {
+
+// A cool blue-white, and how much of the world shows through the ghost.
+constexpr float kTintRed = 0.55f;
+constexpr float kTintGreen = 0.8f;
+constexpr float kTintBlue = 1.0f;
+constexpr float kOpacity = 0.45f;
+
+void report(const std::string& line) {
+    std::fprintf(stderr, "Ghost: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+void Ghost::load(const std::string& ghostFile, const std::string& trackFile) {
+    file = ghostFile;
+    track = trackIdentity(trackFile);
+    best.reset();
+    if (file.empty() || !track) {
+        return;
+    }
+    std::string why;
+    std::optional<GhostRun> run = readGhostFile(file, *track, &why);
+    if (!run) {
+        if (why != "no such file") {
+            report(file + ": " + why + "; no ghost");
+        }
+        return;
+    }
+    best = std::move(run->record);
+}
+
+void Ghost::startRun(const Plome& hero) {
+    if (next) {
+        best = std::move(next);
+        next.reset();
+    }
+    kept = false;
+    recording.start(hero);
+    previousStep = 0;
+    currentStep = 0;
+}
+
+void Ghost::afterStep(const Plome& hero, bool won, bool newBest) {
+    recording.recordStep(hero, won);
+    if (best) {
+        currentStep = std::min(recording.stepsRun(), best->finishStep);
+    }
+    if (newBest && !kept && recording.complete()) {
+        kept = true;
+        next = recording.run();
+        if (!file.empty() && track) {
+            writeGhostFile(file, *next, *track);
+        }
+    }
+}
+
+void Ghost::snapshotPose() {
+    previousStep = currentStep;
+}
+
+void Ghost::blendPose(const Plome& hero, float fraction) {
+    if (!best) {
+        return;
+    }
+    const HeroMatrices from = heroMatricesOf(best->poses[previousStep], hero);
+    const HeroMatrices to = heroMatricesOf(best->poses[currentStep], hero);
+    drawn.body = interpolatePose(from.body, to.body, fraction);
+    for (int i = 0; i < 4; ++i) {
+        drawn.limbs[i] = interpolatePose(from.limbs[i], to.limbs[i], fraction);
+    }
+}
+
+void Ghost::draw(Shader* shader, Plome& hero) const {
+    if (!best || !shown) {
+        return;
+    }
+    Geometry* parts[5] = {&hero, &hero.leftHand, &hero.rightHand, &hero.leftLeg, &hero.rightLeg};
+    const mat4 ghostPose[5] = {drawn.body, drawn.limbs[0], drawn.limbs[1], drawn.limbs[2], drawn.limbs[3]};
+    mat4 heroPose[5];
+    glUseProgram(shader->program);
+    for (int i = 0; i < 5; ++i) {
+        heroPose[i] = parts[i]->drawMatrix;
+        parts[i]->drawMatrix = ghostPose[i];
+    }
+    const GLint tint = glGetUniformLocation(shader->program, "ghostTint");
+    glUniform4f(tint, kTintRed, kTintGreen, kTintBlue, kOpacity);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Nothing behind the ghost is hidden by it, and its own limbs show through its body.
+    glDepthMask(GL_FALSE);
+    hero.draw(shader);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glUniform4f(tint, 0.0f, 0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 5; ++i) {
+        parts[i]->drawMatrix = heroPose[i];
+    }
+}
+
+}  // namespace quarn::scene

@@ -1,0 +1,63 @@
+// The ghost: the best run on the track, drawn as a see-through hero beside the player, and
+// the recording of the run in play that may become the next one. Owned by the Scene; start-up
+// tells it which file holds the track's best run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "scene/run_recording.h"
+
+namespace quarn {
+class Shader;
+}
+
+namespace quarn::scene {
+
+class Plome;
+
+class Ghost {
+public:
+    // Reads the track's best run from file (empty: none is kept across launches); the track
+    // file gives the identity the run must have been recorded on. A missing file is no
+    // ghost yet; an unreadable or damaged one is named in one line on standard error, and
+    // the game plays on without a ghost.
+    void load(const std::string& file, const std::string& trackFile);
+
+    // A run starts from the hero's pose; the ghost goes back to its start, and a best run
+    // won since the last start becomes the ghost.
+    void startRun(const Plome& hero);
+    // After every game step: records the step, and keeps a won run that set a new best
+    // (written to the file at once, raced from the next run on).
+    void afterStep(const Plome& hero, bool won, bool newBest);
+
+    // Like the scene's objects: the pose before the next step is the one drawn now, and the
+    // drawn pose lies a fraction (0..1) of a step on from it.
+    void snapshotPose();
+    void blendPose(const Plome& hero, float fraction);
+
+    // The hero's model drawn at the ghost's pose, see-through in a cool tint, with the
+    // program of the pass (blending on, depth writes off); nothing when hidden or absent.
+    void draw(Shader* shader, Plome& hero) const;
+
+    // There is a best run to race.
+    bool present() const { return best.has_value(); }
+    // The step of the best run the ghost stands at (0: the start).
+    uint32_t shownStep() const { return currentStep; }
+
+    bool shown = true;  // G: the player sees the ghost
+    RunRecording recording;        // the run in play
+    std::optional<RunRecord> best;  // the run the ghost shows
+    HeroMatrices drawn;            // the ghost as the next main pass draws it
+
+private:
+    std::string file;
+    std::optional<uint64_t> track;
+    std::optional<RunRecord> next;  // a new best won in this run, raced from the next
+    bool kept = false;              // this run's win was already kept
+    uint32_t previousStep = 0;
+    uint32_t currentStep = 0;
+};
+
+}  // namespace quarn::scene

@@ -1,0 +1,220 @@
+#include "scene/ghost_file.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "scene/record_file.h"
+
+#ifndef QUARN_GAME_VERSION
+#define QUARN_GAME_VERSION "unknown"
+#endif
+
+namespace quarn::scene {
+
+namespace {
+
+constexpr char kMagic[8] = {'Q', 'U', 'A', 'R', 'N', 'G', 'H', 'O'};
+constexpr size_t kVersionBytes = 16;
+constexpr size_t kHeaderBytes = 48;
+constexpr size_t kPoseBytes = 60;      // 14 floats and a 4-byte swing kind
+constexpr size_t kChecksumBytes = 8;
+// The largest file a ghost can be: the longest record's poses and actions.
+constexpr size_t kMaxGhostBytes =
+    kHeaderBytes + (kMaxRecordedSteps + 1) * kPoseBytes + kMaxRecordedSteps + kChecksumBytes;
+
+constexpr uint64_t kFnvOffset = 14695981039346656037ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+// Any one byte changed changes the hash: each step is a bijection of the running value.
+uint64_t fnv1a(const char* data, size_t size, uint64_t hash = kFnvOffset) {
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= static_cast<unsigned char>(data[i]);
+        hash *= kFnvPrime;
+    }
+    return hash;
+}
+
+void putU32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xffu));
+    }
+}
+
+void putU64(std::string& out, uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xffu));
+    }
+}
+
+void putFloat(std::string& out, float f) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof(bits));
+    putU32(out, bits);
+}
+
+uint32_t getU32(const std::string& in, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+        v |= static_cast<uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+    }
+    return v;
+}
+
+uint64_t getU64(const std::string& in, size_t at) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) {
+        v |= static_cast<uint64_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+    }
+    return v;
+}
+
+float getFloat(const std::string& in, size_t at) {
+    const uint32_t bits = getU32(in, at);
+    float f = 0.0f;
+    std::memcpy(&f, &bits, sizeof(f));
+    return f;
+}
+
+std::optional<GhostRun> refuse(std::string* why, const std::string& reason) {
+    if (why != nullptr) {
+        *why = reason;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<uint64_t> trackIdentity(const std::string& trackFile) {
+    // The generated track is about a megabyte; the limit only keeps a stray file out.
+    constexpr size_t kMaxTrackBytes = 256u << 20;
+    const std::optional<std::string> bytes = readRecord(trackFile, kMaxTrackBytes);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return fnv1a(bytes->data(), bytes->size());
+}
+
+std::string encodeGhost(const RunRecord& record, uint64_t track) {
+    std::string out(kMagic, sizeof(kMagic));
+    putU32(out, kGhostFormatVersion);
+    std::string version = QUARN_GAME_VERSION;
+    version.resize(kVersionBytes, '\0');
+    out += version;
+    putU64(out, track);
+    putU32(out, kGhostStepRate);
+    putU32(out, record.stepCount());
+    putU32(out, record.finishStep);
+    for (const HeroPose& pose : record.poses) {
+        for (float f : pose.body) {
+            putFloat(out, f);
+        }
+        putFloat(out, pose.armSwing);
+        putFloat(out, pose.legSwing);
+        putU32(out, static_cast<uint32_t>(pose.limbs));
+    }
+    out.append(reinterpret_cast<const char*>(record.actions.data()), record.actions.size());
+    putU64(out, fnv1a(out.data(), out.size()));
+    return out;
+}
+
+std::optional<GhostRun> decodeGhost(const std::string& bytes, uint64_t track, std::string* why) {
+    if (bytes.size() < kHeaderBytes + kChecksumBytes) {
+        return refuse(why, "truncated: " + std::to_string(bytes.size()) + " bytes, shorter than the header");
+    }
+    if (std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0) {
+        return refuse(why, "not a ghost file");
+    }
+    const uint32_t format = getU32(bytes, 8);
+    if (format != kGhostFormatVersion) {
+        return refuse(why, "format version " + std::to_string(format) + ", this game reads version " +
+                               std::to_string(kGhostFormatVersion));
+    }
+    const uint32_t steps = getU32(bytes, 40);
+    if (steps == 0 || steps > kMaxRecordedSteps) {
+        return refuse(why, "declares " + std::to_string(steps) + " steps; a ghost holds 1 to " +
+                               std::to_string(kMaxRecordedSteps));
+    }
+    // Checked against the limit above, the count cannot overflow here.
+    const size_t expected = kHeaderBytes + (size_t{steps} + 1) * kPoseBytes + steps + kChecksumBytes;
+    if (bytes.size() < expected) {
+        return refuse(why, "truncated: declares " + std::to_string(steps) + " steps (" + std::to_string(expected) +
+                               " bytes) but holds " + std::to_string(bytes.size()) + " bytes");
+    }
+    if (bytes.size() > expected) {
+        return refuse(why, std::to_string(bytes.size() - expected) + " bytes after the end of the run");
+    }
+    if (fnv1a(bytes.data(), expected - kChecksumBytes) != getU64(bytes, expected - kChecksumBytes)) {
+        return refuse(why, "damaged: the checksum does not match");
+    }
+    if (getU64(bytes, 28) != track) {
+        return refuse(why, "recorded on another track");
+    }
+    const uint32_t rate = getU32(bytes, 36);
+    if (rate != kGhostStepRate) {
+        return refuse(why, "recorded at " + std::to_string(rate) + " steps a second, this game steps " +
+                               std::to_string(kGhostStepRate));
+    }
+    const uint32_t finish = getU32(bytes, 44);
+    if (finish == 0 || finish > steps) {
+        return refuse(why, "finish step " + std::to_string(finish) + " outside the run's " +
+                               std::to_string(steps) + " steps");
+    }
+
+    GhostRun run;
+    run.gameVersion = std::string(bytes.data() + 12, kVersionBytes);
+    run.gameVersion.resize(std::strlen(run.gameVersion.c_str()));
+    run.record.finishStep = finish;
+    run.record.poses.resize(size_t{steps} + 1);
+    size_t at = kHeaderBytes;
+    for (HeroPose& pose : run.record.poses) {
+        for (float& f : pose.body) {
+            f = getFloat(bytes, at);
+            at += 4;
+        }
+        pose.armSwing = getFloat(bytes, at);
+        pose.legSwing = getFloat(bytes, at + 4);
+        const uint32_t limbs = getU32(bytes, at + 8);
+        at += 12;
+        bool finite = std::isfinite(pose.armSwing) && std::isfinite(pose.legSwing);
+        for (float f : pose.body) {
+            finite = finite && std::isfinite(f);
+        }
+        if (!finite || limbs > static_cast<uint32_t>(LimbSwing::Turn)) {
+            return refuse(why, "a pose out of range");
+        }
+        pose.limbs = static_cast<LimbSwing>(limbs);
+    }
+    run.record.actions.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                              bytes.begin() + static_cast<std::ptrdiff_t>(at + steps));
+    for (ActionSet acted : run.record.actions) {
+        if ((acted & ~kAllActions) != 0) {
+            return refuse(why, "an action out of range");
+        }
+    }
+    return run;
+}
+
+std::string ghostPath(const std::string& bestTimeFile, int track) {
+    if (bestTimeFile.empty()) {
+        return std::string();
+    }
+    return (std::filesystem::path(bestTimeFile).parent_path() / ("ghost_track" + std::to_string(track))).string();
+}
+
+bool writeGhostFile(const std::string& path, const RunRecord& record, uint64_t track) {
+    const std::string bytes = encodeGhost(record, track);
+    return replaceRecord(path, [&bytes](const std::optional<std::string>&) { return bytes; });
+}
+
+std::optional<GhostRun> readGhostFile(const std::string& path, uint64_t track, std::string* why) {
+    std::string reason;
+    const std::optional<std::string> bytes = readRecord(path, kMaxGhostBytes, &reason);
+    if (!bytes) {
+        return refuse(why, reason);
+    }
+    return decodeGhost(*bytes, track, why);
+}
+
+}  // namespace quarn::scene

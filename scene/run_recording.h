@@ -1,0 +1,74 @@
+// What one run did, step by step: the actions the hero acted on and the hero's pose after
+// each step, from the run's start to its win. The Ghost owns the recording of the run in
+// play; a saved best run is one of these, read back from its file.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "scene/input.h"
+#include "scene/math.h"
+
+namespace quarn::scene {
+
+class Plome;
+
+// How the hero's limbs swing in a pose (as Plome::update poses them).
+enum class LimbSwing : uint8_t {
+    None = 0,   // along the body: standing, jumping
+    Walk = 1,   // hands and legs about the body's x axis, by armSwing and legSwing
+    Turn = 2,   // every limb about the body's z axis, by armSwing (the turn's swing)
+};
+
+// The hero as drawn after one step: enough to draw it again without its physics.
+struct HeroPose {
+    float body[12] = {};   // the body's model matrix, columns 0..3, rows x, y, z
+    float armSwing = 0.0f; // degrees
+    float legSwing = 0.0f; // degrees
+    LimbSwing limbs = LimbSwing::None;
+};
+
+// The hero's pose as it stands now.
+HeroPose heroPoseOf(const Plome& hero);
+// The model matrices of the body and the four limbs (left hand, right hand, left leg,
+// right leg) of a pose, placed as the hero places them.
+struct HeroMatrices {
+    mat4 body{1.0f};
+    mat4 limbs[4] = {mat4(1.0f), mat4(1.0f), mat4(1.0f), mat4(1.0f)};
+};
+HeroMatrices heroMatricesOf(const HeroPose& pose, const Plome& hero);
+
+// A run recorded at the game's step: poses[0] is the start, poses[n] the pose after step n,
+// actions[n - 1] what step n acted on.
+struct RunRecord {
+    std::vector<HeroPose> poses;
+    std::vector<ActionSet> actions;
+    uint32_t finishStep = 0;  // the step that won; 0 while the run has not
+    uint32_t stepCount() const { return static_cast<uint32_t>(actions.size()); }
+};
+
+// The longest run kept: ten minutes of steps. A longer run is not recorded further and
+// never saved; no fair best run comes near it.
+constexpr uint32_t kMaxRecordedSteps = 10 * 60 * 60;
+
+class RunRecording {
+public:
+    // A run starts from the hero's pose now; actions polled before it do not count.
+    void start(const Plome& hero);
+    // After every game step of the run (the world stepped): what the step acted on and
+    // where the hero stands. The first win ends the record; the steps go on being counted.
+    void recordStep(const Plome& hero, bool won);
+
+    // Steps since the run started, recorded or not.
+    uint32_t stepsRun() const { return steps; }
+    // The run won within the steps a record may hold.
+    bool complete() const { return record.finishStep > 0; }
+    const RunRecord& run() const { return record; }
+
+private:
+    RunRecord record;
+    uint32_t steps = 0;
+    bool full = false;  // past kMaxRecordedSteps: the record stopped short of a finish
+};
+
+}  // namespace quarn::scene

@@ -1,0 +1,221 @@
+// The ghost file through its real reader and writer, in a temporary folder: a run survives
+// the round trip bit for bit, and every kind of damaged or foreign file is refused with one
+// reason, the loading ghost naming the file in one line.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "scene/ghost.h"
+#include "scene/ghost_file.h"
+
+namespace quarn::scene {
+namespace {
+
+constexpr uint64_t kTrack = 0x1234abcd5678ef90ull;
+constexpr size_t kCountAt = 40;       // the step count's offset in the file
+constexpr size_t kChecksumBytes = 8;
+
+uint64_t fnv1a(const std::string& bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+void putU32(std::string& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xffu);
+    }
+}
+
+// A file changed on purpose keeps a valid checksum, so that the field itself is refused.
+void resign(std::string& bytes) {
+    const std::string body = bytes.substr(0, bytes.size() - kChecksumBytes);
+    const uint64_t sum = fnv1a(body);
+    for (int i = 0; i < 8; ++i) {
+        bytes[body.size() + i] = static_cast<char>((sum >> (8 * i)) & 0xffu);
+    }
+}
+
+// Three steps: walk, walk and turn, jump onto the finish.
+RunRecord sampleRun() {
+    RunRecord run;
+    for (int i = 0; i <= 3; ++i) {
+        HeroPose pose;
+        for (int k = 0; k < 12; ++k) {
+            pose.body[k] = 0.1f * static_cast<float>(k) + static_cast<float>(i);
+        }
+        pose.armSwing = 12.5f * static_cast<float>(i);
+        pose.legSwing = -12.5f * static_cast<float>(i);
+        pose.limbs = static_cast<LimbSwing>(i % 3);
+        run.poses.push_back(pose);
+    }
+    run.actions = {actionBit(Action::WalkForward),
+                   static_cast<ActionSet>(actionBit(Action::WalkForward) | actionBit(Action::TurnLeft)),
+                   actionBit(Action::Jump)};
+    run.finishStep = 3;
+    return run;
+}
+
+class GhostFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quarn_ghost_XXXXXX";
+        folder = mkdtemp(pattern);
+        file = folder + "/ghost_track1";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    void writeBytes(const std::string& bytes) const {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    std::string folder;
+    std::string file;
+};
+
+TEST_F(GhostFileTest, AWonRunComesBackBitForBit) {
+    const RunRecord run = sampleRun();
+    ASSERT_TRUE(writeGhostFile(file, run, kTrack));
+    std::string why;
+    const std::optional<GhostRun> read = readGhostFile(file, kTrack, &why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(read->gameVersion, QUARN_GAME_VERSION);
+    EXPECT_EQ(read->record.finishStep, 3u);
+    EXPECT_EQ(read->record.actions, run.actions);
+    ASSERT_EQ(read->record.poses.size(), run.poses.size());
+    for (size_t i = 0; i < run.poses.size(); ++i) {
+        EXPECT_EQ(std::memcmp(read->record.poses[i].body, run.poses[i].body, sizeof(run.poses[i].body)), 0);
+        EXPECT_EQ(read->record.poses[i].armSwing, run.poses[i].armSwing);
+        EXPECT_EQ(read->record.poses[i].legSwing, run.poses[i].legSwing);
+        EXPECT_EQ(read->record.poses[i].limbs, run.poses[i].limbs);
+    }
+    EXPECT_EQ(ghostPath("/home/a/.local/share/quarn/best_time", 1), "/home/a/.local/share/quarn/ghost_track1");
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+}
+
+TEST_F(GhostFileTest, DamagedAndForeignFilesAreRefusedWithTheirReason) {
+    const std::string good = encodeGhost(sampleRun(), kTrack);
+    struct BadCase {
+        const char* name;
+        std::function<std::string()> bytes;
+        uint64_t track;
+        const char* reason;  // the start of what the reader says
+    };
+    const BadCase cases[] = {
+        {"empty", [] { return std::string(); }, kTrack, "truncated: 0 bytes"},
+        {"cut in the header", [&] { return good.substr(0, 30); }, kTrack, "truncated: 30 bytes"},
+        {"cut in the poses", [&] { return good.substr(0, 120); }, kTrack, "truncated: declares 3 steps"},
+        {"the checksum cut off", [&] { return good.substr(0, good.size() - 1); }, kTrack, "truncated: declares 3 steps"},
+        {"a byte too many", [&] { return good + "x"; }, kTrack, "1 bytes after the end of the run"},
+        {"another magic", [&] { return "QUARNGHX" + good.substr(8); }, kTrack, "not a ghost file"},
+        {"another format version", [&] {
+             std::string b = good;
+             putU32(b, 8, 2);
+             resign(b);
+             return b;
+         }, kTrack, "format version 2, this game reads version 1"},
+        {"another track", [&] { return good; }, kTrack + 1, "recorded on another track"},
+        {"more steps declared than held", [&] {
+             std::string b = good;
+             putU32(b, kCountAt, 1000);
+             resign(b);
+             return b;
+         }, kTrack, "truncated: declares 1000 steps (61116 bytes) but holds 299 bytes"},
+        {"a count no file may hold", [&] {
+             std::string b = good;
+             putU32(b, kCountAt, 0xffffffffu);
+             resign(b);
+             return b;
+         }, kTrack, "declares 4294967295 steps; a ghost holds 1 to 36000"},
+        {"no steps", [&] {
+             std::string b = good;
+             putU32(b, kCountAt, 0);
+             resign(b);
+             return b;
+         }, kTrack, "declares 0 steps"},
+        {"a finish after the last step", [&] {
+             std::string b = good;
+             putU32(b, 44, 4);
+             resign(b);
+             return b;
+         }, kTrack, "finish step 4 outside the run's 3 steps"},
+        {"a pose that is not a number", [&] {
+             std::string b = good;
+             putU32(b, 48, 0x7fc00000u);
+             resign(b);
+             return b;
+         }, kTrack, "a pose out of range"},
+        {"an action no key holds", [&] {
+             std::string b = good;
+             b[b.size() - kChecksumBytes - 1] = static_cast<char>(0x80);
+             resign(b);
+             return b;
+         }, kTrack, "an action out of range"},
+    };
+    for (const BadCase& bad : cases) {
+        writeBytes(bad.bytes());
+        std::string why;
+        EXPECT_FALSE(readGhostFile(file, bad.track, &why)) << bad.name;
+        EXPECT_EQ(why.rfind(bad.reason, 0), 0u) << bad.name << ": " << why;
+    }
+
+    // Every single byte flipped, anywhere, is refused.
+    for (size_t i = 0; i < good.size(); ++i) {
+        std::string flipped = good;
+        flipped[i] = static_cast<char>(flipped[i] ^ 0x01);
+        std::string why;
+        EXPECT_FALSE(decodeGhost(flipped, kTrack, &why)) << "byte " << i;
+        EXPECT_FALSE(why.empty()) << "byte " << i;
+    }
+}
+
+TEST_F(GhostFileTest, WhatIsNoFileIsRefused) {
+    std::string why;
+    EXPECT_FALSE(readGhostFile(file, kTrack, &why));
+    EXPECT_EQ(why, "no such file");
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    EXPECT_FALSE(readGhostFile(file, kTrack, &why));  // would block on a FIFO
+    EXPECT_EQ(why, "not a regular file");
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    EXPECT_FALSE(readGhostFile(file, kTrack, &why));
+    EXPECT_EQ(why, "not a regular file");
+}
+
+// The game says it in one line naming the file and plays on without a ghost; a missing
+// file is only no ghost yet.
+TEST_F(GhostFileTest, ALoadingGhostNamesTheFileAndWhatIsWrong) {
+    const std::string trackFile = folder + "/track1.dae";
+    std::ofstream(trackFile) << "a track";
+    Ghost ghost;
+    testing::internal::CaptureStderr();
+    ghost.load(file, trackFile);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(ghost.present());
+
+    writeBytes(encodeGhost(sampleRun(), kTrack));  // another track's identity
+    testing::internal::CaptureStderr();
+    ghost.load(file, trackFile);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Ghost: " + file + ": recorded on another track; no ghost\n");
+    EXPECT_FALSE(ghost.present());
+
+    writeBytes(encodeGhost(sampleRun(), *trackIdentity(trackFile)));
+    testing::internal::CaptureStderr();
+    ghost.load(file, trackFile);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(ghost.present());
+}
+
+}  // namespace
+}  // namespace quarn::scene
