@@ -209,6 +209,8 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     for (const std::unique_ptr<Mesh>& mesh : boden->model->meshes) {
         mesh->sortDrawOrder(boden->modelMatrix, vec3(0.0f, 0.0f, -1.0f));
     }
+    terrainHeight = TerrainHeight(*boden);
+    camera->terrain = &terrainHeight;
     finishLine = add("FinishLine", 0);
     for (int i = 1; i <= 12; ++i) {
         add(("Rock" + std::to_string(i)).c_str(), 5, 9);

@@ -20,6 +20,7 @@
 #include "scene/geometry.h"
 #include "scene/light.h"
 #include "scene/plome.h"
+#include "scene/terrain_height.h"
 
 struct GLFWwindow;
 
@@ -124,6 +125,9 @@ public:
     };
     SurfacePrograms surfacePrograms;
     Shader* mainProgram = nullptr;  // the program the builds are made from
+
+    // The ground's height under a point, for the chase camera's floor.
+    TerrainHeight terrainHeight;
 
     physics::ControllerManager* controllerManager = nullptr;
     physics::Foundation* foundation = nullptr;

@@ -95,7 +95,7 @@ void Scene::applyRules(float deltaTime) {
 
     cube->update(deltaTime);
     if (camera->followMode) {
-        camera->follow(player);
+        camera->follow(player, deltaTime);
     }
     camera->update(deltaTime);
 
