@@ -52,6 +52,13 @@ void setTransparent(Shader* shader, bool on) {
     setSwitch(shader, "textureTransparent", on);
 }
 
+void setOpacity(Shader* shader, float opacity) {
+    const GLint opacityLocation = location(shader, "opacity");
+    if (opacityLocation != -1) {
+        glUniform1f(opacityLocation, opacity);
+    }
+}
+
 void clearNormalAndColourUnits() {
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -115,6 +122,7 @@ void Scene::render(Shader* shader) {
         programs.plain = surfacePrograms.plain.get();
         programs.mapped = surfacePrograms.mapped.get();
         programs.water = surfacePrograms.water.get();
+        programs.faded = surfacePrograms.faded.get();
     }
     drawObjects(programs, cameraView(), cameraProjection(), true);
     glUseProgram(shader->program);
@@ -153,11 +161,12 @@ void Scene::setPassUniforms(Shader* shader, const mat4& view, const mat4& projec
 
 // Every program of the pass leaves it with normal mapping and the water's switch off.
 void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const mat4& projection, bool cullToView) {
-    const std::array<Shader*, 4> all = {programs.given, programs.plain, programs.mapped, programs.water};
+    const std::array<Shader*, 5> all = {programs.given, programs.plain, programs.mapped, programs.water,
+                                        programs.faded};
     Shader* current = nullptr;
     for (size_t k = 0; k < all.size(); ++k) {
-        if (std::find(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(k), all[k]) ==
-            all.begin() + static_cast<std::ptrdiff_t>(k)) {
+        if (all[k] != nullptr && std::find(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(k), all[k]) ==
+                                     all.begin() + static_cast<std::ptrdiff_t>(k)) {
             current = all[k];
             glUseProgram(current->program);
             setPassUniforms(current, view, projection);
@@ -180,13 +189,23 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
         if (culling && !isInView(i, frustum)) {
             continue;
         }
+        // A decoration in the chase camera's way thins out through a screen door (no sorting,
+        // depth stays right) and is not drawn once it is gone; shadows keep it whole.
+        const float opacity = cullToView ? decorationFade.opacity(object) : 1.0f;
+        if (opacity <= 0.0f) {
+            continue;
+        }
+        const bool fading = opacity < 1.0f && programs.faded != nullptr;
         const auto* geometry = dynamic_cast<const Geometry*>(object);
         const bool mapped = normalMapping && geometry != nullptr && geometry->hasNormalMap;
         // Only the water is blended, in its place in the list: it is drawn after the
         // terrain and rocks it shows through.
         const bool water = i == kWaterIndex && transparency;
-        Shader* shader = water ? programs.water : mapped ? programs.mapped : programs.plain;
+        Shader* shader = water ? programs.water : fading ? programs.faded : mapped ? programs.mapped : programs.plain;
         use(shader);
+        if (fading) {
+            setOpacity(shader, opacity);
+        }
         if (water) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -244,8 +263,25 @@ void Scene::renderLightSources(Shader* shader) {
     if (paintSky != -1) {
         glUniform1i(paintSky, 0);
     }
+    // An arrow in the chase camera's way is blended out (drawn after all it could hide) and
+    // not drawn once it is gone.
+    const GLint opacityLocation = location(shader, "opacity");
     for (const std::unique_ptr<SceneObject>& arrow : arrows) {
+        const float opacity = decorationFade.opacity(arrow.get());
+        if (opacity <= 0.0f) {
+            continue;
+        }
+        const bool fading = opacity < 1.0f && opacityLocation != -1;
+        if (fading) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glUniform1f(opacityLocation, opacity);
+        }
         arrow->draw(shader);
+        if (fading) {
+            glUniform1f(opacityLocation, 1.0f);
+            glDisable(GL_BLEND);
+        }
     }
 }
 

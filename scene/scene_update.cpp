@@ -98,6 +98,7 @@ void Scene::applyRules(float deltaTime) {
         camera->follow(player, deltaTime);
     }
     camera->update(deltaTime);
+    decorationFade.update(*camera, *player, deltaTime);
 
     spinningRock->modelMatrix = rotate(spinningRock->modelMatrix, deltaTime * kSpinRate, vec3(1.0f, 1.0f, 0.0f));
 
@@ -146,6 +147,7 @@ void Scene::startNewRun() {
     resultNote.clear();
     paused = false;
     runTime = 0.0f;
+    decorationFade.reset();
 
     // Twice: the first puts the eye behind the hero, the second aims it from there.
     camera->follow(player);
@@ -182,6 +184,7 @@ void Scene::snapshotPoses() {
     cube->snapshotPose();
     spinningRock->snapshotPose();
     camera->snapshotPose();
+    decorationFade.snapshot();
 }
 
 void Scene::blendPoses(float fraction) {
@@ -191,6 +194,7 @@ void Scene::blendPoses(float fraction) {
     cube->blendPose(fraction);
     spinningRock->blendPose(fraction);
     camera->blendPose(fraction);
+    decorationFade.blend(fraction);
 }
 
 void Scene::onShapeHit(const physics::ControllerShapeHit& hit) {

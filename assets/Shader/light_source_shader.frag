@@ -10,6 +10,8 @@ in vec3 skyRay;
 flat in int sky;
 
 uniform float skyTime;  // seconds
+// How much of an arrow is drawn: below 1 while it fades out of the chase camera's way.
+uniform float opacity = 1.0;
 
 layout(location = 0) out vec4 fragColor;
 layout(location = 1) out vec4 brightColor;
@@ -80,8 +82,8 @@ vec3 skyColour(vec3 dir) {
 
 void main() {
     if (sky == 0) {
-        fragColor = vec4(kGlow, 1.0);
-        brightColor = vec4(kGlow, 1.0);
+        fragColor = vec4(kGlow, opacity);
+        brightColor = vec4(kGlow, opacity);
         return;
     }
     vec3 colour = skyColour(normalize(skyRay));

@@ -41,6 +41,10 @@ uniform int shadowMappingEnabled;
 uniform int normalMappingEnabled;
 uniform int textureTransparent;
 uniform int varianceShadowMappingEnabled;
+#ifdef SCREEN_DOOR
+// How much of a decoration fading out of the chase camera's way is drawn, 0..1.
+uniform float opacity;
+#endif
 
 layout(location = 0) out vec4 fragColor;
 layout(location = 1) out vec4 brightColor;
@@ -178,6 +182,15 @@ vec3 waterSurface(vec3 texel, vec3 toLight, vec3 toEye, float lit, out float alp
 }
 
 void main() {
+#ifdef SCREEN_DOOR
+    // A 4 x 4 ordered dither: the share of pixels kept is the opacity, spread evenly.
+    const float kThresholds[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
+                                            3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+    ivec2 cell = ivec2(gl_FragCoord.xy) & 3;
+    if (opacity * 16.0 <= kThresholds[cell.y * 4 + cell.x] + 0.5) {
+        discard;
+    }
+#endif
     vec4 texel = texture(colorTextureSampler, texCoord);
     vec3 albedo = texel.rgb * texel.rgb;
     float alpha = textureTransparent == 1 ? texel.a : 1.0;
