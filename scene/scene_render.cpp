@@ -17,6 +17,8 @@ namespace {
 
 // The sun's shadow camera hovers this far above the player.
 constexpr float kLightHeight = 40.0f;  // metres
+// The hero's capsule centre stands this high over its feet.
+constexpr float kHeroFeetBelowCentre = 1.3f;  // metres
 
 // The sun's orthographic box: 200 m square around the player, 1 to 75 m deep along the
 // light, which covers everything the chase camera sees with depth to spare.
@@ -136,6 +138,7 @@ void Scene::setPassUniforms(Shader* shader, const mat4& view, const mat4& projec
     const GLint lightSpaceLocation = location(shader, "lightSpaceMatrix");
     const GLint lightPositionLocation = location(shader, "lightPosition");
     const GLint worldEyeLocation = location(shader, "worldEye");
+    const GLint heroFeetLocation = location(shader, "heroFeet");
 
     const mat4 lightSpace = lightProjection() * lightView();
     if (shadowMappingLocation != -1) {
@@ -151,6 +154,11 @@ void Scene::setPassUniforms(Shader* shader, const mat4& view, const mat4& projec
     if (worldEyeLocation != -1) {
         const vec3 eye = camera->drawEye;
         glUniform3fv(worldEyeLocation, 1, glm::value_ptr(eye));
+    }
+    // Where the water darkens under the hero, so that a landing on the lake's edge can be judged.
+    if (heroFeetLocation != -1) {
+        const vec3 feet = vec3(player->drawMatrix[3]) - vec3(0.0f, kHeroFeetBelowCentre, 0.0f);
+        glUniform3fv(heroFeetLocation, 1, glm::value_ptr(feet));
     }
     if (viewLocation != -1 && projectionLocation != -1) {
         glUniformMatrix4fv(viewLocation, 1, GL_FALSE, glm::value_ptr(view));

@@ -41,6 +41,8 @@ uniform int shadowMappingEnabled;
 uniform int normalMappingEnabled;
 uniform int textureTransparent;
 uniform int varianceShadowMappingEnabled;
+// The bottom of the hero's capsule, world metres: the water darkens under it.
+uniform vec3 heroFeet;
 #ifdef SCREEN_DOOR
 // How much of a decoration fading out of the chase camera's way is drawn, 0..1.
 uniform float opacity;
@@ -81,6 +83,13 @@ const vec3 kShallowWater = vec3(0.10, 0.32, 0.34);
 const vec3 kDeepWater = vec3(0.010, 0.045, 0.10);
 // How strongly the animated frames' brightness tilts the water's normal.
 const float kRippleStrength = 0.9;
+// The hero's soft blob on the water: the sun's shadow falls 0.375 m aside per metre of
+// height and is faint on dark water, while the blob stands straight under the hero. A little
+// wider than the capsule (1 m), wider and fainter the higher the hero is, gone 12 m up.
+const float kBlobRadius = 1.2;     // metres
+const float kBlobSpread = 0.12;    // metres of radius per metre of height
+const float kBlobReach = 12.0;     // metres
+const float kBlobDarkness = 0.75;  // share of the light taken away at the centre
 vec3 shadedNormal() {
     vec3 n = normalize(worldNormal);
 #ifdef UNMAPPED_SURFACES
@@ -178,7 +187,16 @@ vec3 waterSurface(vec3 texel, vec3 toLight, vec3 toEye, float lit, out float alp
     float cover = mix(0.3, 0.94, deep);
     alpha = 1.0 - (1.0 - fresnel) * (1.0 - cover);
     vec3 colour = ((1.0 - fresnel) * cover * body + fresnel * reflection) / max(alpha, 1e-3);
-    return colour + min(glint * 6.0, 2.5) * light.specularColor;
+    colour += min(glint * 6.0, 2.5) * light.specularColor;
+
+    // The blob: darker, and covering the floor, so it reads over the shallows too. A hero
+    // sunk a metre under the surface casts none.
+    float above = heroFeet.y - worldPosition.y;
+    float radius = kBlobRadius + kBlobSpread * max(above, 0.0);
+    float blob = (1.0 - smoothstep(0.4 * radius, radius, length(worldPosition.xz - heroFeet.xz)))
+               * clamp(1.0 - above / kBlobReach, 0.0, 1.0) * clamp(above + 1.0, 0.0, 1.0) * kBlobDarkness;
+    alpha = mix(alpha, 1.0, blob);
+    return colour * (1.0 - blob);
 }
 
 void main() {
