@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "scene/input.h"
+#include "scene/terrain_height.h"
 
 namespace quarn::scene {
 
@@ -15,10 +16,9 @@ namespace {
 // Mouse-look stops short of straight up or down, where the view would lose its up vector.
 constexpr double kMaxPitch = 89.0 * 3.14159265358979323846 / 180.0;  // radians
 
-// The chase position in the target's frame: 7 up, 5 behind (+z).
-const vec4 kFollowOffset(0.0f, 7.0f, 5.0f, 1.0f);
-// How far ahead of the target the camera looks, in units.
-constexpr float kLookAhead = 3.0f;
+// A critically damped spring of angular frequency w settles (to 2 % of a step) in about
+// 4 / w seconds; 2 / w is the usual "smooth time" it is named by.
+constexpr float kChaseSpring = 2.0f / kChaseHeightLag;  // per second
 
 }  // namespace
 
@@ -98,11 +98,42 @@ void Camera::mouseLook(float deltaTime, double cursorX, double cursorY) {
 }
 
 void Camera::follow(const SceneObject* target) {
+    chaseHeight = target->getPosition().y;
+    chaseHeightRate = 0.0f;
+    chaseStarted = true;
+    chase(target);
+}
+
+void Camera::follow(const SceneObject* target, float deltaTime) {
+    if (!chaseStarted) {
+        follow(target);
+        return;
+    }
+    // The spring's exact solution over the step, so any step length stays stable: the
+    // offset x from the target and its rate v decay as (x + (v + w x) t) e^(-w t).
+    const float goal = target->getPosition().y;
+    const float offset = chaseHeight - goal;
+    const float w = kChaseSpring;
+    const float decay = std::exp(-w * deltaTime);
+    const float carried = chaseHeightRate + w * offset;
+    chaseHeight = goal + (offset + carried * deltaTime) * decay;
+    chaseHeightRate = (chaseHeightRate - w * carried * deltaTime) * decay;
+    chase(target);
+}
+
+void Camera::chase(const SceneObject* target) {
     const vec3 p = target->getPosition();
     const vec3 o = target->getOrientation();
-    // Aimed from last frame's eye; the eye then moves to its new chase position.
-    direction = glm::normalize(p + kLookAhead * o - eye);
-    eye = vec3(target->modelMatrix * kFollowOffset);
+    // Aimed from last step's eye, at the ground ahead as high as the lagging chase; the eye
+    // then moves to its new point behind the target.
+    const vec3 aim(p.x + kChaseLookAhead * o.x, chaseHeight, p.z + kChaseLookAhead * o.z);
+    direction = glm::normalize(aim - eye);
+    eye = vec3(target->modelMatrix * vec4(0.0f, kChaseBehind, kChaseAbove, 1.0f));
+    eye.y = chaseHeight + kChaseAbove;
+    float ground = 0.0f;
+    if (terrain != nullptr && terrain->heightAt(eye.x, eye.z, &ground)) {
+        eye.y = std::max(eye.y, ground + kEyeClearance);
+    }
 }
 
 }  // namespace quarn::scene

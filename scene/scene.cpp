@@ -146,6 +146,7 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     surfacePrograms.plain = mainShader->variant("#define OPAQUE_SURFACES\n#define UNMAPPED_SURFACES\n");
     surfacePrograms.mapped = mainShader->variant("#define OPAQUE_SURFACES\n");
     surfacePrograms.water = mainShader->variant("#define WATER_SURFACE\n");
+    surfacePrograms.faded = mainShader->variant("#define OPAQUE_SURFACES\n#define SCREEN_DOOR\n");
     glUseProgram(mainShader->program);
     // Every object below comes from the one level file: parse it once.
     ImportSession imports;
@@ -213,11 +214,13 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     for (const std::unique_ptr<Mesh>& mesh : boden->model->meshes) {
         mesh->sortDrawOrder(boden->modelMatrix, vec3(0.0f, 0.0f, -1.0f));
     }
+    terrainHeight = TerrainHeight(*boden);
+    camera->terrain = &terrainHeight;
     finishLine = add("FinishLine", 0);
     for (int i = 1; i <= 12; ++i) {
         add(("Rock" + std::to_string(i)).c_str(), 5, 9);
     }
-    add("Torus", 3);
+    Geometry* torus = add("Torus", 3);
     water = add("Water", 8);
     add("Cube", 6, 7);
     Geometry* monitorObject = add("Monitor1", 0);
@@ -229,11 +232,18 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
         level->mRootNode != nullptr && findNode(level->mRootNode, "Fence") != nullptr) {
         fence = add("Fence", 6);
     }
+    for (const Geometry* decoration : {static_cast<Geometry*>(finishLine), torus, monitorObject,
+                                       static_cast<Geometry*>(fence)}) {
+        if (decoration != nullptr) {
+            decorationFade.add(decoration);
+        }
+    }
 
     for (int i = 0; i < 4; ++i) {
         const std::string node = "Pfeil" + std::to_string(i);
         arrows.push_back(
             std::make_unique<Geometry>(mainShader, window, levelFile, node.c_str(), textures[0].get(), mat4(1.0f)));
+        decorationFade.add(static_cast<Geometry*>(arrows.back().get()));
     }
 
     // 5. Collision for everything that exists now.

@@ -16,6 +16,7 @@
 #include "scene/camera.h"
 #include "scene/checkpoints.h"
 #include "scene/cube.h"
+#include "scene/decoration_fade.h"
 #include "scene/frustum.h"
 #include "scene/game_events.h"
 #include "scene/geometry.h"
@@ -24,6 +25,7 @@
 #include "scene/plome.h"
 #include "scene/run_clock.h"
 #include "scene/tracks.h"
+#include "scene/terrain_height.h"
 
 struct GLFWwindow;
 
@@ -132,9 +134,15 @@ public:
         std::unique_ptr<Shader> plain;   // opaque, without a normal map
         std::unique_ptr<Shader> mapped;  // opaque, normal-mapped
         std::unique_ptr<Shader> water;   // the blended water
+        std::unique_ptr<Shader> faded;   // opaque, a decoration fading out: a screen door
     };
     SurfacePrograms surfacePrograms;
     Shader* mainProgram = nullptr;  // the program the builds are made from
+
+    // The ground's height under a point, for the chase camera's floor.
+    TerrainHeight terrainHeight;
+    // The arrows, ring, arch and monitor, faded out while they hide the hero from the chase.
+    DecorationFade decorationFade;
 
     physics::ControllerManager* controllerManager = nullptr;
     physics::Foundation* foundation = nullptr;
@@ -197,6 +205,7 @@ private:
         Shader* plain = nullptr;
         Shader* mapped = nullptr;
         Shader* water = nullptr;
+        Shader* faded = nullptr;  // none: a fading object is drawn whole until it is gone
     };
     void setPassUniforms(Shader* shader, const mat4& view, const mat4& projection);
     void drawObjects(const PassPrograms& programs, const mat4& view, const mat4& projection, bool cullToView);

@@ -17,6 +17,8 @@ namespace {
 
 // The sun's shadow camera hovers this far above the player.
 constexpr float kLightHeight = 40.0f;  // metres
+// The hero's capsule centre stands this high over its feet.
+constexpr float kHeroFeetBelowCentre = 1.3f;  // metres
 
 // The sun's orthographic box: 200 m square around the player, 1 to 75 m deep along the
 // light, which covers everything the chase camera sees with depth to spare.
@@ -50,6 +52,13 @@ void setNormalMapping(Shader* shader, bool on) {
 
 void setTransparent(Shader* shader, bool on) {
     setSwitch(shader, "textureTransparent", on);
+}
+
+void setOpacity(Shader* shader, float opacity) {
+    const GLint opacityLocation = location(shader, "opacity");
+    if (opacityLocation != -1) {
+        glUniform1f(opacityLocation, opacity);
+    }
 }
 
 void clearNormalAndColourUnits() {
@@ -115,6 +124,7 @@ void Scene::render(Shader* shader) {
         programs.plain = surfacePrograms.plain.get();
         programs.mapped = surfacePrograms.mapped.get();
         programs.water = surfacePrograms.water.get();
+        programs.faded = surfacePrograms.faded.get();
     }
     drawObjects(programs, cameraView(), cameraProjection(), true);
     ghost.draw(programs.plain, *player);
@@ -129,6 +139,7 @@ void Scene::setPassUniforms(Shader* shader, const mat4& view, const mat4& projec
     const GLint lightSpaceLocation = location(shader, "lightSpaceMatrix");
     const GLint lightPositionLocation = location(shader, "lightPosition");
     const GLint worldEyeLocation = location(shader, "worldEye");
+    const GLint heroFeetLocation = location(shader, "heroFeet");
 
     const mat4 lightSpace = lightProjection() * lightView();
     if (shadowMappingLocation != -1) {
@@ -145,6 +156,11 @@ void Scene::setPassUniforms(Shader* shader, const mat4& view, const mat4& projec
         const vec3 eye = camera->drawEye;
         glUniform3fv(worldEyeLocation, 1, glm::value_ptr(eye));
     }
+    // Where the water darkens under the hero, so that a landing on the lake's edge can be judged.
+    if (heroFeetLocation != -1) {
+        const vec3 feet = vec3(player->drawMatrix[3]) - vec3(0.0f, kHeroFeetBelowCentre, 0.0f);
+        glUniform3fv(heroFeetLocation, 1, glm::value_ptr(feet));
+    }
     if (viewLocation != -1 && projectionLocation != -1) {
         glUniformMatrix4fv(viewLocation, 1, GL_FALSE, glm::value_ptr(view));
         glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, glm::value_ptr(projection));
@@ -154,11 +170,12 @@ void Scene::setPassUniforms(Shader* shader, const mat4& view, const mat4& projec
 
 // Every program of the pass leaves it with normal mapping and the water's switch off.
 void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const mat4& projection, bool cullToView) {
-    const std::array<Shader*, 4> all = {programs.given, programs.plain, programs.mapped, programs.water};
+    const std::array<Shader*, 5> all = {programs.given, programs.plain, programs.mapped, programs.water,
+                                        programs.faded};
     Shader* current = nullptr;
     for (size_t k = 0; k < all.size(); ++k) {
-        if (std::find(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(k), all[k]) ==
-            all.begin() + static_cast<std::ptrdiff_t>(k)) {
+        if (all[k] != nullptr && std::find(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(k), all[k]) ==
+                                     all.begin() + static_cast<std::ptrdiff_t>(k)) {
             current = all[k];
             glUseProgram(current->program);
             setPassUniforms(current, view, projection);
@@ -181,13 +198,23 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
         if (culling && !isInView(i, frustum)) {
             continue;
         }
+        // A decoration in the chase camera's way thins out through a screen door (no sorting,
+        // depth stays right) and is not drawn once it is gone; shadows keep it whole.
+        const float opacity = cullToView ? decorationFade.opacity(object) : 1.0f;
+        if (opacity <= 0.0f) {
+            continue;
+        }
+        const bool fading = opacity < 1.0f && programs.faded != nullptr;
         const auto* geometry = dynamic_cast<const Geometry*>(object);
         const bool mapped = normalMapping && geometry != nullptr && geometry->hasNormalMap;
         // Only the water is blended, in its place in the list: it is drawn after the
         // terrain and rocks it shows through.
         const bool water = i == kWaterIndex && transparency;
-        Shader* shader = water ? programs.water : mapped ? programs.mapped : programs.plain;
+        Shader* shader = water ? programs.water : fading ? programs.faded : mapped ? programs.mapped : programs.plain;
         use(shader);
+        if (fading) {
+            setOpacity(shader, opacity);
+        }
         if (water) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -250,8 +277,25 @@ void Scene::renderLightSources(Shader* shader) {
     if (paintSky != -1) {
         glUniform1i(paintSky, 0);
     }
+    // An arrow in the chase camera's way is blended out (drawn after all it could hide) and
+    // not drawn once it is gone.
+    const GLint opacityLocation = location(shader, "opacity");
     for (const std::unique_ptr<SceneObject>& arrow : arrows) {
+        const float opacity = decorationFade.opacity(arrow.get());
+        if (opacity <= 0.0f) {
+            continue;
+        }
+        const bool fading = opacity < 1.0f && opacityLocation != -1;
+        if (fading) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glUniform1f(opacityLocation, opacity);
+        }
         arrow->draw(shader);
+        if (fading) {
+            glUniform1f(opacityLocation, 1.0f);
+            glDisable(GL_BLEND);
+        }
     }
 }
 

@@ -108,9 +108,10 @@ void Scene::applyRules(float deltaTime) {
 
     cube->update(deltaTime);
     if (camera->followMode) {
-        camera->follow(player);
+        camera->follow(player, deltaTime);
     }
     camera->update(deltaTime);
+    decorationFade.update(*camera, *player, deltaTime);
 
     spinningRock->modelMatrix = rotate(spinningRock->modelMatrix, deltaTime * kSpinRate, vec3(1.0f, 1.0f, 0.0f));
 
@@ -188,6 +189,7 @@ void Scene::startNewRun() {
     runClock.reset();
     checkpoints.reset();
     ghost.startRun(*player);
+    decorationFade.reset();
 
     // Twice: the first puts the eye behind the hero, the second aims it from there.
     camera->follow(player);
@@ -225,6 +227,7 @@ void Scene::snapshotPoses() {
     spinningRock->snapshotPose();
     camera->snapshotPose();
     ghost.snapshotPose();
+    decorationFade.snapshot();
 }
 
 void Scene::blendPoses(float fraction) {
@@ -235,6 +238,7 @@ void Scene::blendPoses(float fraction) {
     spinningRock->blendPose(fraction);
     camera->blendPose(fraction);
     ghost.blendPose(*player, fraction);
+    decorationFade.blend(fraction);
 }
 
 void Scene::onShapeHit(const physics::ControllerShapeHit& hit) {

@@ -13,6 +13,8 @@ uniform float skyTime;  // seconds
 // The level's light colour: each track's time of day. It lights the sun's disc and halo, and
 // how far it is from the original level's warm white tints the sky at the horizon.
 uniform vec3 sunColour;
+// How much of an arrow is drawn: below 1 while it fades out of the chase camera's way.
+uniform float opacity = 1.0;
 
 layout(location = 0) out vec4 fragColor;
 layout(location = 1) out vec4 brightColor;
@@ -88,8 +90,8 @@ vec3 skyColour(vec3 dir) {
 
 void main() {
     if (sky == 0) {
-        fragColor = vec4(kGlow, 1.0);
-        brightColor = vec4(kGlow, 1.0);
+        fragColor = vec4(kGlow, opacity);
+        brightColor = vec4(kGlow, opacity);
         return;
     }
     vec3 colour = skyColour(normalize(skyRay));

@@ -43,6 +43,12 @@ uniform int textureTransparent;
 uniform int varianceShadowMappingEnabled;
 // A ghost's tint and opacity; opacity 0 (the default) draws the surface as it is.
 uniform vec4 ghostTint;
+// The bottom of the hero's capsule, world metres: the water darkens under it.
+uniform vec3 heroFeet;
+#ifdef SCREEN_DOOR
+// How much of a decoration fading out of the chase camera's way is drawn, 0..1.
+uniform float opacity;
+#endif
 
 layout(location = 0) out vec4 fragColor;
 layout(location = 1) out vec4 brightColor;
@@ -82,6 +88,13 @@ const vec3 kShallowWater = vec3(0.10, 0.32, 0.34);
 const vec3 kDeepWater = vec3(0.010, 0.045, 0.10);
 // How strongly the animated frames' brightness tilts the water's normal.
 const float kRippleStrength = 0.9;
+// The hero's soft blob on the water: the sun's shadow falls 0.375 m aside per metre of
+// height and is faint on dark water, while the blob stands straight under the hero. A little
+// wider than the capsule (1 m), wider and fainter the higher the hero is, gone 12 m up.
+const float kBlobRadius = 1.2;     // metres
+const float kBlobSpread = 0.12;    // metres of radius per metre of height
+const float kBlobReach = 12.0;     // metres
+const float kBlobDarkness = 0.75;  // share of the light taken away at the centre
 vec3 shadedNormal() {
     vec3 n = normalize(worldNormal);
 #ifdef UNMAPPED_SURFACES
@@ -180,10 +193,28 @@ vec3 waterSurface(vec3 texel, vec3 toLight, vec3 toEye, float lit, out float alp
     float cover = mix(0.3, 0.94, deep);
     alpha = 1.0 - (1.0 - fresnel) * (1.0 - cover);
     vec3 colour = ((1.0 - fresnel) * cover * body + fresnel * reflection) / max(alpha, 1e-3);
-    return colour + min(glint * 6.0, 2.5) * light.specularColor;
+    colour += min(glint * 6.0, 2.5) * light.specularColor;
+
+    // The blob: darker, and covering the floor, so it reads over the shallows too. A hero
+    // sunk a metre under the surface casts none.
+    float above = heroFeet.y - worldPosition.y;
+    float radius = kBlobRadius + kBlobSpread * max(above, 0.0);
+    float blob = (1.0 - smoothstep(0.4 * radius, radius, length(worldPosition.xz - heroFeet.xz)))
+               * clamp(1.0 - above / kBlobReach, 0.0, 1.0) * clamp(above + 1.0, 0.0, 1.0) * kBlobDarkness;
+    alpha = mix(alpha, 1.0, blob);
+    return colour * (1.0 - blob);
 }
 
 void main() {
+#ifdef SCREEN_DOOR
+    // A 4 x 4 ordered dither: the share of pixels kept is the opacity, spread evenly.
+    const float kThresholds[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
+                                            3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+    ivec2 cell = ivec2(gl_FragCoord.xy) & 3;
+    if (opacity * 16.0 <= kThresholds[cell.y * 4 + cell.x] + 0.5) {
+        discard;
+    }
+#endif
     vec4 texel = texture(colorTextureSampler, texCoord);
     vec3 albedo = texel.rgb * texel.rgb;
     float alpha = textureTransparent == 1 ? texel.a : 1.0;

@@ -1,11 +1,15 @@
 // The real game, held at one of a few named viewpoints of the generated level, for the
 // screenshots in docs/ and the picture checks of the end-to-end tests. The keys work as in
 // the game (F1 to F11, ESC); only the camera is pinned, and "--lost" keeps the end-of-run
-// banner up.
+// banner up. The chase views (turn0 to turn3, ring, arch, jump) instead put the hero on the
+// track where a decoration used to come between it and the chase camera, and let the game's
+// own camera follow: 3 m past each arrow, in the ring, 5 m past the arch (beyond the crate),
+// and in a jump on the first straight, near its top when the capture is taken.
 //
 // Usage, from the asset folder on an X display:
-//   fixed_view <start|lake|rocks|crate|sun|overview> [--lost [--note TEXT] | --paused]
-//              [--capture FILE --overlay SETTING] [--track N] [width height]
+//   fixed_view <start|lake|rocks|crate|sun|overview|turn0..turn3|ring|arch|jump>
+//              [--lost [--note TEXT] | --paused] [--capture FILE --overlay SETTING] [--track N]
+//              [width height]
 //
 // "--paused" holds the game paused from the first frame (the pause card); "--note" gives the
 // lost run's card its reason line. "overview" looks down the chosen track from high over its
@@ -23,6 +27,7 @@
 #include <glm/glm.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +39,8 @@
 #include "app/render_settings.h"
 #include "app/shell.h"
 #include "app/startup.h"
+#include "physics/controller.h"
+#include "scene/input.h"
 #include "scene/scene.h"
 #include "tools/level_layout.h"
 
@@ -45,7 +52,15 @@ struct Viewpoint {
     bool chase = true;  // the game's own chase camera
     glm::vec3 eye{0.0f};
     glm::vec3 target{0.0f};
+    // Chase views: where the hero is put, metres along the track (past its end: on straight
+    // on), and whether it jumps.
+    bool placeHero = false;
+    float along = 0.0f;
+    bool jump = false;
 };
+
+// The capsule's centre stands this high over the snow.
+constexpr float kHeroCentre = 1.35f;  // metres
 
 // A point of the track centreline, `along` metres from the start, `up` metres over its surface.
 glm::vec3 trackPoint(const LevelLayout& layout, float along, float up) {
@@ -62,10 +77,39 @@ glm::vec3 leftOfTrack(const LevelLayout& layout, float along) {
     return glm::vec3(d.z, 0.0f, -d.x);
 }
 
+// Index of the track waypoint nearest to p.
+float alongNearest(const LevelLayout& layout, const glm::vec3& p) {
+    size_t best = 0;
+    for (size_t i = 1; i < layout.track.size(); ++i) {
+        const auto& w = layout.track[i];
+        const auto& b = layout.track[best];
+        if ((w.x - p.x) * (w.x - p.x) + (w.z - p.z) * (w.z - p.z) < (b.x - p.x) * (b.x - p.x) + (b.z - p.z) * (b.z - p.z)) {
+            best = i;
+        }
+    }
+    return static_cast<float>(best);
+}
+
 bool viewpointFor(const std::string& name, int track, Viewpoint* view) {
     const LevelLayout& layout = quarn::levelgen::levelLayout(track);
     if (name == "start") {
         view->chase = true;
+        return true;
+    }
+    const std::string turns[] = {"turn0", "turn1", "turn2", "turn3"};
+    for (size_t i = 0; i < 4; ++i) {
+        if (name == turns[i]) {
+            view->placeHero = true;
+            view->along = alongNearest(layout, layout.arrows[i]) + 3.0f;
+            return true;
+        }
+    }
+    if (name == "ring" || name == "arch" || name == "jump") {
+        view->placeHero = true;
+        view->along = name == "ring"   ? alongNearest(layout, layout.torus)
+                      : name == "arch" ? alongNearest(layout, layout.finishLine) + 5.0f
+                                       : 40.0f;
+        view->jump = name == "jump";
         return true;
     }
     view->chase = false;
@@ -154,6 +198,43 @@ bool writeBackBuffer(const std::string& file) {
     return std::fclose(out) == 0;
 }
 
+// The hero on the track `along` metres from the start (on straight past its end), facing the
+// way, drawn there at once, with the chase camera behind it.
+void placeHero(quarn::scene::Scene& scene, float along) {
+    const LevelLayout& layout = quarn::levelgen::levelLayout();
+    const size_t last = layout.track.size() - 1;
+    const size_t i = std::min(last, static_cast<size_t>(std::max(along, 0.0f)));
+    const glm::vec3 a = trackPoint(layout, static_cast<float>(i) - 2.0f, 0.0f);
+    const glm::vec3 b = trackPoint(layout, static_cast<float>(i) + 2.0f, 0.0f);
+    const glm::vec3 way = glm::normalize(glm::vec3(b.x - a.x, 0.0f, b.z - a.z));
+    const glm::vec3 spot = trackPoint(layout, static_cast<float>(i), kHeroCentre) +
+                           way * std::max(0.0f, along - static_cast<float>(last));
+    quarn::scene::Plome* hero = scene.player;
+    hero->controller->setPosition(quarn::physics::ExtendedVec3(spot.x, spot.y, spot.z));
+    hero->setPosition(spot.x, spot.y, spot.z);
+    const glm::vec3 facing = hero->direction;
+    const float angle = std::atan2(facing.z * way.x - facing.x * way.z, facing.x * way.x + facing.z * way.z);
+    hero->modelMatrix = quarn::rotate(hero->modelMatrix, angle, glm::vec3(0.0f, 0.0f, 1.0f));
+    hero->direction = way;
+    hero->update(0.0f);
+    scene.camera->follow(hero);
+    scene.camera->follow(hero);
+    scene.snapshotPoses();
+}
+
+// The keyboard as it is, with SPACE held while `jumping` (the jump view's jump).
+class JumpInput : public quarn::GlfwInput {
+public:
+    bool keyDown(GLFWwindow* window, int key) override {
+        return (jumping && key == GLFW_KEY_SPACE) || GlfwInput::keyDown(window, key);
+    }
+    bool jumping = false;
+};
+
+// Frames of 0.1 s before the capture that SPACE is held: a jump rises for 0.5 s, so the
+// captured frame shows the hero near its top, the camera still on its way up.
+constexpr int kJumpFrames = 6;
+
 // Pins the camera (and the banner) after every presented frame, so each frame is drawn
 // from the viewpoint whatever the update did; when capturing, also the clock.
 // Frames a capture runs before a lost run or a pause is held: the chase camera starts
@@ -162,8 +243,9 @@ constexpr int kCaptureSettleFrames = 20;
 
 class ViewPinner : public quarn::FrameProfiler {
 public:
-    ViewPinner(const Viewpoint& view, bool lost, bool paused, std::string note, Capture capture)
-        : view(view), lost(lost), paused(paused), note(std::move(note)), capture(capture) {}
+    ViewPinner(const Viewpoint& view, bool lost, bool paused, std::string note, Capture capture,
+               JumpInput* jumpInput)
+        : view(view), lost(lost), paused(paused), note(std::move(note)), capture(capture), jumpInput(jumpInput) {}
 
     void beginPass(quarn::FramePass pass) override {
         if (capture.file.empty()) {
@@ -204,6 +286,15 @@ public:
         if (paused && settled) {
             scene->paused = true;
         }
+        if (view.placeHero && !heroPlaced) {
+            placeHero(*scene, view.along);
+            heroPlaced = true;
+        }
+        if (view.jump && jumpInput != nullptr) {
+            // Without a capture: a jump every three seconds.
+            const int at = capture.file.empty() ? jumpClock++ % 30 : frame;
+            jumpInput->jumping = capture.file.empty() ? at < kJumpFrames : at >= kCaptureFrame - kJumpFrames;
+        }
         if (!view.chase && scene->camera != nullptr) {
             scene->camera->followMode = false;
             scene->camera->eye = view.eye;
@@ -218,7 +309,10 @@ private:
     bool paused = false;
     std::string note;
     Capture capture;
+    JumpInput* jumpInput = nullptr;
     int frame = 0;
+    bool heroPlaced = false;
+    int jumpClock = 0;  // frames, for the jumps without a capture
 };
 
 }  // namespace
@@ -236,7 +330,8 @@ int main(int argc, char** argv) {
     }
     Viewpoint view;
     if (argc < 2 || !viewpointFor(argv[1], track, &view)) {
-        std::fprintf(stderr, "usage: fixed_view <start|lake|rocks|crate|sun|overview> [--lost [--note TEXT] | --paused] "
+        std::fprintf(stderr, "usage: fixed_view <start|lake|rocks|crate|sun|overview|turn0..turn3|ring|arch|jump> "
+                             "[--lost [--note TEXT] | --paused] "
                              "[--capture FILE --overlay bloom|hdr|plain|wireframe|picture] [--track N] [width height]\n");
         return 1;
     }
@@ -267,7 +362,11 @@ int main(int argc, char** argv) {
             gameArguments.push_back(argv[i]);
         }
     }
-    ViewPinner pinner(view, lost, paused, note, capture);
+    JumpInput jumpInput;
+    if (view.jump) {
+        quarn::setInputSource(&jumpInput);
+    }
+    ViewPinner pinner(view, lost, paused, note, capture, &jumpInput);
     quarn::setFrameProfiler(&pinner);
     return quarn::runGame(static_cast<int>(gameArguments.size()), gameArguments.data());
 }

@@ -70,24 +70,60 @@ TEST_F(CameraTest, StartsInFollowModeWithTheWindowSize) {
     expectNear(camera->direction, vec3(0.0f, 0.0f, -1.0f));
 }
 
+// The hero's frame as the level builds it: local z is the world's up, local +y behind it
+// (world +z when facing -z), turned by `turn` radians about the up axis.
+mat4 heroFrame(const vec3& position, float turn) {
+    mat4 m = rotate(mat4(1.0f), turn, vec3(0.0f, 1.0f, 0.0f));
+    m = rotate(m, -1.5707964f, vec3(1.0f, 0.0f, 0.0f));
+    m = rotate(m, 3.1415927f, vec3(0.0f, 0.0f, 1.0f));
+    m[3] = vec4(position, 1.0f);
+    return m;
+}
+
 TEST_F(CameraTest, FollowSitsAtTheChasePointAndLooksAhead) {
-    // Identity target at the origin: the chase point is (0, 7, 5).
-    const Target origin(mat4(1.0f), vec3(0.0f, 0.0f, -1.0f));
+    // At the origin facing -z: the eye behind (+z) and above, aimed from the eye before
+    // (0, 1, 2) at the point ahead, at the hero's height.
+    const Target origin(heroFrame(vec3(0.0f), 0.0f), vec3(0.0f, 0.0f, -1.0f));
     camera->follow(&origin);
-    expectNear(camera->eye, vec3(0.0f, 7.0f, 5.0f));
-    // Aimed from the previous eye (0, 1, 2) at 3 units ahead of the target.
-    expectNear(camera->direction, glm::normalize(vec3(0.0f, 0.0f, -3.0f) - vec3(0.0f, 1.0f, 2.0f)));
+    expectNear(camera->eye, vec3(0.0f, kChaseAbove, kChaseBehind));
+    expectNear(camera->direction, glm::normalize(vec3(0.0f, 0.0f, -kChaseLookAhead) - vec3(0.0f, 1.0f, 2.0f)));
 
     // A turned, moved target: the chase point turns with it.
-    mat4 matrix = rotate(mat4(1.0f), 0.5f, vec3(0.0f, 1.0f, 0.0f));
-    matrix[3] = vec4(4.0f, -2.0f, 9.0f, 1.0f);
-    const vec3 facing = glm::normalize(vec3(1.0f, 0.0f, -1.0f));
-    const Target moved(matrix, facing);
+    const float turn = 0.5f;
+    const vec3 facing(-std::sin(turn), 0.0f, -std::cos(turn));
+    const Target moved(heroFrame(vec3(4.0f, -2.0f, 9.0f), turn), facing);
     const vec3 previousEye = camera->eye;
     camera->follow(&moved);
-    expectNear(camera->eye, vec3(matrix * vec4(0.0f, 7.0f, 5.0f, 1.0f)));
-    expectNear(camera->direction, glm::normalize(vec3(4.0f, -2.0f, 9.0f) + 3.0f * facing - previousEye));
+    expectNear(camera->eye, vec3(4.0f, -2.0f + kChaseAbove, 9.0f) - kChaseBehind * facing);
+    expectNear(camera->direction, glm::normalize(vec3(4.0f, -2.0f, 9.0f) + kChaseLookAhead * facing - previousEye));
     expectNear(camera->right, vec3(0.0f));
+}
+
+// A jump seen from the chase: the eye's height follows the hero's with a lag and without
+// overshoot, so the hero rises in the picture and the camera settles back after; across
+// it stays at the chase distance behind.
+TEST_F(CameraTest, ChaseHeightLagsBehindAJump) {
+    Target hero(heroFrame(vec3(0.0f), 0.0f), vec3(0.0f, 0.0f, -1.0f));
+    camera->follow(&hero);
+    const float step = 1.0f / 60.0f;
+    hero.modelMatrix[3].y = 4.0f;  // the top of a jump, at once: the hardest case
+    float lastHeight = camera->eye.y;
+    for (int i = 1; i <= 90; ++i) {
+        camera->follow(&hero, step);
+        const float risen = camera->eye.y - kChaseAbove;
+        EXPECT_GE(camera->eye.y, lastHeight) << "step " << i;  // no dip
+        EXPECT_LE(risen, 4.0f + 1e-4f) << "step " << i;       // no overshoot
+        if (i == 6) {
+            EXPECT_LT(risen, 1.0f) << "a tenth of a second in, the camera has hardly moved";
+        }
+        if (i == 18) {
+            EXPECT_GT(risen, 1.6f);  // 0.3 s: well on its way
+            EXPECT_LT(risen, 3.2f);
+        }
+        lastHeight = camera->eye.y;
+    }
+    EXPECT_NEAR(camera->eye.y, 4.0f + kChaseAbove, 0.02f) << "settled after 1.5 s";
+    EXPECT_NEAR(camera->eye.z, kChaseBehind, 1e-5f);
 }
 
 TEST_F(CameraTest, HeldToggleKeySwitchesOnce) {

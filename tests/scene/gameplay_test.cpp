@@ -202,8 +202,9 @@ TEST_P(FrameRateTest, ARockEndsTheRunAndRGoesOnFromThere) {
         if (level->gameOver && !lost) {
             lost = true;
             EXPECT_NE(level->spinningRock->modelMatrix, spinBefore);
-            const vec3 eye = vec3(hero()->modelMatrix * vec4(0.0f, 7.0f, 5.0f, 1.0f));
-            EXPECT_NEAR(glm::length(level->camera->eye - eye), 0.0f, 1e-4f);
+            // The chase point behind the hero as it stands now (the height lags).
+            const vec3 eye = vec3(hero()->modelMatrix * vec4(0.0f, scene::kChaseBehind, scene::kChaseAbove, 1.0f));
+            EXPECT_NEAR(glm::length(vec2(level->camera->eye.x - eye.x, level->camera->eye.z - eye.z)), 0.0f, 1e-4f);
         }
         spinBefore = level->spinningRock->modelMatrix;
     };

@@ -130,10 +130,10 @@ protected:
         EXPECT_FALSE(level->paused) << when;
         EXPECT_FALSE(level->newBest) << when;
         EXPECT_EQ(level->runClock.seconds(), 0.0f) << when;
-        // The camera sits behind the hero and looks three metres ahead of him.
-        const vec3 eye = vec3(start.hero * vec4(0.0f, 7.0f, 5.0f, 1.0f));
+        // The camera sits behind and above the hero, at once, and looks ahead of him.
+        const vec3 eye = vec3(start.hero * vec4(0.0f, scene::kChaseBehind, scene::kChaseAbove, 1.0f));
         EXPECT_NEAR(glm::length(level->camera->eye - eye), 0.0f, 1e-4f) << when;
-        const vec3 ahead = glm::normalize(vec3(start.hero[3]) + 3.0f * hero->direction - eye);
+        const vec3 ahead = glm::normalize(vec3(start.hero[3]) + scene::kChaseLookAhead * hero->direction - eye);
         EXPECT_NEAR(glm::dot(level->camera->direction, ahead), 1.0f, 1e-5f) << when;
     }
 

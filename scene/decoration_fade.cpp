@@ -1,0 +1,181 @@
+#include "scene/decoration_fade.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gfx/model.h"
+#include "scene/camera.h"
+#include "scene/geometry.h"
+
+namespace quarn::scene {
+
+namespace {
+
+// The hero's body as the camera sees it: the capsule (2 m wide, 2.6 m tall) with the limbs
+// swinging a little past its sides, sampled on a 4 x 4 grid facing the camera. A decoration
+// narrower than the grid's spacing (about 0.75 m at the hero, less nearer the eye) could hide
+// a strip between two lines; the thinnest, the ring's tube, is 0.7 m thick.
+constexpr float kHeroHalfWidth = 1.15f;   // metres
+constexpr float kHeroHalfHeight = 1.35f;  // metres
+constexpr int kSightColumns = 4;
+constexpr int kSightRows = 4;
+// The capsule's centre stands this high over the snow: the look point's ground is below it.
+constexpr float kHeroCentreHeight = 1.35f;  // metres
+
+float stepTowards(float value, float goal, float amount) {
+    return value < goal ? std::min(goal, value + amount) : std::max(goal, value - amount);
+}
+
+}  // namespace
+
+void DecorationFade::add(const Geometry* decoration) {
+    Decoration d;
+    d.object = decoration;
+    for (const std::unique_ptr<Mesh>& mesh : decoration->model->meshes) {
+        const std::vector<float>& p = mesh->positions;
+        for (const uint32_t index : mesh->indices) {
+            const size_t v = 3 * static_cast<size_t>(index);
+            if (v + 2 >= p.size()) {
+                break;
+            }
+            const vec3 corner(p[v], p[v + 1], p[v + 2]);
+            d.low = d.corners.empty() ? corner : glm::min(d.low, corner);
+            d.high = d.corners.empty() ? corner : glm::max(d.high, corner);
+            d.corners.push_back(corner);
+        }
+        d.corners.resize(d.corners.size() - d.corners.size() % 3);
+    }
+    decorations.push_back(std::move(d));
+}
+
+bool DecorationFade::cuts(const Decoration& decoration, const vec3& a, const vec3& b) {
+    // The segment against the box first (slabs): most lines miss most decorations.
+    const vec3 d = b - a;
+    float enter = 0.0f;
+    float leave = 1.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::fabs(d[axis]) < 1e-9f) {
+            if (a[axis] < decoration.low[axis] || a[axis] > decoration.high[axis]) {
+                return false;
+            }
+            continue;
+        }
+        float t0 = (decoration.low[axis] - a[axis]) / d[axis];
+        float t1 = (decoration.high[axis] - a[axis]) / d[axis];
+        if (t0 > t1) {
+            std::swap(t0, t1);
+        }
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) {
+            return false;
+        }
+    }
+    // Then every triangle, both faces (Moeller and Trumbore).
+    for (size_t i = 0; i + 2 < decoration.corners.size(); i += 3) {
+        const vec3& p0 = decoration.corners[i];
+        const vec3 e1 = decoration.corners[i + 1] - p0;
+        const vec3 e2 = decoration.corners[i + 2] - p0;
+        const vec3 h = glm::cross(d, e2);
+        const float det = glm::dot(e1, h);
+        if (std::fabs(det) < 1e-12f) {
+            continue;
+        }
+        const float inverse = 1.0f / det;
+        const vec3 s = a - p0;
+        const float u = inverse * glm::dot(s, h);
+        if (u < 0.0f || u > 1.0f) {
+            continue;
+        }
+        const vec3 q = glm::cross(s, e1);
+        const float v = inverse * glm::dot(d, q);
+        if (v < 0.0f || u + v > 1.0f) {
+            continue;
+        }
+        const float t = inverse * glm::dot(e2, q);
+        if (t > 0.0f && t < 1.0f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DecorationFade::update(const Camera& camera, const SceneObject& hero, float deltaTime) {
+    std::vector<vec3> sights;
+    if (camera.followMode) {
+        const vec3 eye = camera.eye;
+        const vec3 centre = hero.getPosition();
+        vec3 right = glm::cross(centre - eye, vec3(0.0f, 1.0f, 0.0f));
+        right = glm::dot(right, right) > 1e-8f ? glm::normalize(right) : vec3(1.0f, 0.0f, 0.0f);
+        for (int row = 0; row < kSightRows; ++row) {
+            for (int column = 0; column < kSightColumns; ++column) {
+                const float x = (2.0f * column / (kSightColumns - 1) - 1.0f) * kHeroHalfWidth;
+                const float y = (2.0f * row / (kSightRows - 1) - 1.0f) * kHeroHalfHeight;
+                sights.push_back(centre + x * right + vec3(0.0f, y, 0.0f));
+            }
+        }
+        // The way ahead: the point the chase aims at, and the snow under it.
+        const vec3 facing = hero.getOrientation();
+        const vec3 ahead(centre.x + kChaseLookAhead * facing.x, centre.y, centre.z + kChaseLookAhead * facing.z);
+        sights.push_back(ahead);
+        sights.push_back(ahead - vec3(0.0f, kHeroCentreHeight, 0.0f));
+    }
+
+    const float change = deltaTime / kDecorationFadeTime;
+    for (Decoration& d : decorations) {
+        d.covering = false;
+        if (!sights.empty()) {
+            const mat4 toLocal = glm::inverse(d.object->modelMatrix);
+            const vec3 eye = vec3(toLocal * vec4(camera.eye, 1.0f));
+            for (const vec3& sight : sights) {
+                if (cuts(d, eye, vec3(toLocal * vec4(sight, 1.0f)))) {
+                    d.covering = true;
+                    break;
+                }
+            }
+        }
+        d.opacity = stepTowards(d.opacity, d.covering ? 0.0f : 1.0f, change);
+    }
+}
+
+void DecorationFade::reset() {
+    for (Decoration& d : decorations) {
+        d.covering = false;
+        d.opacity = 1.0f;
+        d.previousOpacity = 1.0f;
+        d.drawOpacity = 1.0f;
+    }
+}
+
+float DecorationFade::opacity(const SceneObject* object) const {
+    for (const Decoration& d : decorations) {
+        if (d.object == object) {
+            return d.drawOpacity;
+        }
+    }
+    return 1.0f;
+}
+
+bool DecorationFade::covers(const SceneObject* object) const {
+    for (const Decoration& d : decorations) {
+        if (d.object == object) {
+            return d.covering;
+        }
+    }
+    return false;
+}
+
+void DecorationFade::snapshot() {
+    for (Decoration& d : decorations) {
+        d.previousOpacity = d.opacity;
+        d.drawOpacity = d.opacity;
+    }
+}
+
+void DecorationFade::blend(float fraction) {
+    for (Decoration& d : decorations) {
+        d.drawOpacity = d.previousOpacity + (d.opacity - d.previousOpacity) * std::clamp(fraction, 0.0f, 1.0f);
+    }
+}
+
+}  // namespace quarn::scene

@@ -1,0 +1,341 @@
+// What the chase camera shows on the generated level, measured in the picture: the hero
+// under each arrow, in the ring and past the arch, in a jump, and the rock ahead of it. A
+// thing's visible share is the fraction of its own pixels that survive the depth test
+// against the whole frame (main and light-source passes), counted by an occlusion query.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "app/render_settings.h"
+#include "app/render_targets.h"
+#include "app/shell.h"
+#include "physics/controller.h"
+#include "scene/plome.h"
+#include "tests/support/scene_fixture.h"
+#include "tools/level_layout.h"
+
+namespace quarn {
+namespace {
+
+constexpr float kHeroCentre = 1.35f;  // capsule centre above the surface it stands on
+
+const levelgen::LevelLayout& layout() {
+    return levelgen::levelLayout();
+}
+
+// Index of the track waypoint nearest (x, z).
+size_t nearestWaypoint(float x, float z) {
+    size_t best = 0;
+    float bestDistance = 1e30f;
+    for (size_t i = 0; i < layout().track.size(); ++i) {
+        const float dx = layout().track[i].x - x;
+        const float dz = layout().track[i].z - z;
+        if (dx * dx + dz * dz < bestDistance) {
+            bestDistance = dx * dx + dz * dz;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// The way along the track at waypoint i: horizontal, unit.
+vec3 wayAt(size_t i) {
+    const auto& track = layout().track;
+    const size_t a = i > 1 ? i - 2 : 0;
+    const size_t b = std::min(track.size() - 1, i + 2);
+    return glm::normalize(vec3(track[b].x - track[a].x, 0.0f, track[b].z - track[a].z));
+}
+
+class ChaseViewTest : public test::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        savedSettings = renderSettings;
+    }
+    void TearDown() override {
+        renderSettings = savedSettings;
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        SceneTest::TearDown();
+    }
+
+    // The hero standing on the snow at (x, z) facing `way`, the chase camera snapped behind
+    // it, then `settle` seconds of game standing still (the fade and the lag at rest).
+    void placeHero(const vec3& spot, const vec3& way, float settle = 0.5f) {
+        scene::Plome* hero = level->player;
+        const float y = levelgen::queryTrack(layout(), spot.x, spot.z).surfaceY + kHeroCentre;
+        hero->controller->setPosition(physics::ExtendedVec3(spot.x, y, spot.z));
+        hero->setPosition(spot.x, y, spot.z);
+        const vec3 facing = hero->direction;
+        const float angle = std::atan2(facing.z * way.x - facing.x * way.z, facing.x * way.x + facing.z * way.z);
+        hero->modelMatrix = rotate(hero->modelMatrix, angle, vec3(0.0f, 0.0f, 1.0f));
+        hero->direction = way;
+        hero->update(0.0f);
+        level->gameOver = false;
+        level->gameWon = false;
+        level->camera->follow(hero);
+        level->camera->follow(hero);
+        level->decorationFade.reset();
+        level->snapshotPoses();
+        stepFor(settle, 1.0f / 60.0f);
+        ASSERT_FALSE(level->gameOver) << "the hero was put on a rock";
+    }
+    // On the track, `along` metres (waypoints) from the start, and on straight past the
+    // crate; stepped aside from a rock it would stand on.
+    void placeHeroAlong(float along, float settle = 0.5f) {
+        const auto& track = layout().track;
+        const size_t last = track.size() - 1;
+        const size_t i = std::min(last, static_cast<size_t>(std::max(along, 0.0f)));
+        const vec3 way = wayAt(i);
+        vec3 spot = vec3(track[i].x, 0.0f, track[i].z) + way * std::max(0.0f, along - static_cast<float>(last));
+        // The capsule (1 m) and a rock (0.7 m) touch at 1.7 m.
+        constexpr float kClear = 2.4f;  // metres between centres
+        const vec3 side(-way.z, 0.0f, way.x);
+        for (const vec3& rock : layout().rocks) {
+            const vec3 d(spot.x - rock.x, 0.0f, spot.z - rock.z);
+            if (glm::length(d) < kClear) {
+                const float across = glm::dot(d, side);
+                const float ahead = glm::dot(d, way);
+                spot += side * ((across < 0.0f ? -1.0f : 1.0f) * std::sqrt(kClear * kClear - ahead * ahead) - across);
+            }
+        }
+        placeHero(spot, way, settle);
+    }
+
+    // The frame as the loop draws it: main pass and light sources, and the shadow map first
+    // only where the light is measured (it is most of a frame's time on a software rasterizer).
+    void renderFrame(bool shadows = false) {
+        if (shadows) {
+            glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+            glUseProgram(depthShader->program);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            level->renderDepth(depthShader.get());
+        }
+
+        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glViewport(0, 0, static_cast<GLsizei>(renderSettings.windowWidth),
+                   static_cast<GLsizei>(renderSettings.windowHeight));
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(mainShader->program);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
+        level->render(mainShader.get());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glUseProgram(lightSourceShader->program);
+        level->renderLightSources(lightSourceShader.get());
+    }
+
+    // Samples of `draw` that pass the depth test as it is set.
+    GLuint countPixels(Shader* program, const std::function<void()>& draw) {
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glUseProgram(program->program);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        draw();
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint samples = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+        glDeleteQueries(1, &query);
+        return samples;
+    }
+
+    struct Visibility {
+        GLuint visible = 0;
+        GLuint whole = 0;
+        float share() const { return whole == 0 ? 0.0f : static_cast<float>(visible) / static_cast<float>(whole); }
+    };
+    // How much of what `draw` draws with `program` (one of the main pass's builds, whose
+    // view and projection the pass has just set) the last frame shows.
+    Visibility visibilityIn(Shader* program, const std::function<void()>& draw) {
+        renderFrame();
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_FALSE);
+        glDepthFunc(GL_LEQUAL);
+        Visibility v;
+        v.visible = countPixels(program, draw);
+        // Alone: its nearest surface first, then counted as above.
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        draw();
+        glDepthMask(GL_FALSE);
+        v.whole = countPixels(program, draw);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return v;
+    }
+    Visibility heroVisibility() {
+        Shader* program = level->surfacePrograms.plain.get();
+        return visibilityIn(program, [&] { level->player->draw(program); });
+    }
+
+    RenderSettings savedSettings;
+};
+
+// Spots near each decoration, in metres along the track from the waypoint nearest it: under
+// it and on past it, where the chase camera comes up behind it. `hides`: without the fade,
+// at least one of the spots loses a fifth of the hero (so the case still tests something).
+struct DecorationCase {
+    const char* name;
+    vec3 at;
+    float from;
+    float to;
+    bool hides;
+};
+
+TEST_F(ChaseViewTest, DecorationsFadeOutOfTheWayOfTheHero) {
+    std::vector<DecorationCase> cases;
+    const char* arrowNames[] = {"arrow 0", "arrow 1", "arrow 2", "arrow 3"};
+    for (size_t i = 0; i < layout().arrows.size(); ++i) {
+        // The third arrow hovers where the track climbs: there the chase sees the hero anyway.
+        cases.push_back({arrowNames[i], layout().arrows[i], 0.0f, 6.0f, i != 2});
+    }
+    // The ring no longer hides the hero from the raised chase, but it still cuts the sight of
+    // the ground ahead.
+    cases.push_back({"ring", layout().torus, 0.0f, 6.0f, false});
+    // The arch stands over the crate: the hero lands past it, beyond the crate's own shadow.
+    cases.push_back({"arch", layout().finishLine, 5.0f, 8.0f, true});
+
+    for (const DecorationCase& c : cases) {
+        const float first = static_cast<float>(nearestWaypoint(c.at.x, c.at.z));
+        float worstBefore = 1.0f;
+        for (float along = first + c.from; along <= first + c.to; along += 3.0f) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << along - first << " m on");
+            placeHeroAlong(along);
+            const Visibility faded = heroVisibility();
+            ASSERT_GT(faded.whole, 2000u) << "the hero is not in the picture";
+            EXPECT_GE(faded.share(), 0.97f) << faded.visible << " of " << faded.whole << " pixels";
+            // The same frame with nothing faded: the picture before the fade.
+            const scene::DecorationFade fade = level->decorationFade;
+            level->decorationFade = scene::DecorationFade();
+            worstBefore = std::min(worstBefore, heroVisibility().share());
+            level->decorationFade = fade;
+        }
+        if (c.hides) {
+            EXPECT_LT(worstBefore, 0.8f) << c.name << " no longer stands in the way: move the spots";
+        }
+    }
+}
+
+// The point of the raised chase: with the hero on the track a few metres before a rock,
+// straight behind it, the rock shows over the hero's head. The first rocks stand on open
+// straights, the later ones in bends and on the slopes.
+TEST_F(ChaseViewTest, TheRockAheadIsInSight) {
+    struct RockCase {
+        size_t rock;
+        float before;  // metres from the hero's centre to the rock's
+        float share;   // of the rock's pixels at least visible
+    };
+    const RockCase cases[] = {
+        {0, 3.0f, 0.25f}, {0, 5.0f, 0.6f}, {0, 10.0f, 0.9f},
+        {4, 5.0f, 0.6f},  {7, 5.0f, 0.6f}, {11, 5.0f, 0.6f},
+    };
+    for (const RockCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rock " << c.rock << ", " << c.before << " m ahead");
+        const vec3 rock = layout().rocks[c.rock];
+        const vec3 way = wayAt(nearestWaypoint(rock.x, rock.z));
+        placeHero(rock - way * c.before, way);
+        scene::Geometry* target = static_cast<scene::Geometry*>(level->objects[3 + c.rock].get());
+        Shader* program = level->surfacePrograms.mapped.get();
+        const Visibility v = visibilityIn(program, [&] { target->draw(program); });
+        ASSERT_GT(v.whole, 200u) << "the rock is not in the picture";
+        EXPECT_GE(v.share(), c.share) << v.visible << " of " << v.whole << " pixels";
+    }
+}
+
+// A jump from the chase: the hero rises in the picture (the camera lags), stays whole in
+// it, and the eye never dips under the snow plus a metre.
+TEST_F(ChaseViewTest, AJumpIsSeenAsTheHeroRising) {
+    placeHeroAlong(40.0f);
+    const auto heroOnScreen = [&] {
+        const scene::Camera& camera = *level->camera;
+        const mat4 view = lookAt(camera.drawEye, camera.drawEye + camera.drawDirection, camera.drawUp);
+        const vec4 clip = perspective(camera.fieldOfView * kDegToRad, 800.0f / 600.0f, camera.nearPlane,
+                                      camera.farPlane) *
+                          view * vec4(vec3(level->player->drawMatrix[3]), 1.0f);
+        return clip.y / clip.w;  // -1 bottom .. 1 top
+    };
+    const float standing = heroOnScreen();
+    keys.press(GLFW_KEY_SPACE);
+    float highest = standing;
+    float apexHeight = 0.0f;
+    for (int frame = 0; frame < 45; ++frame) {
+        step(1.0f / 60.0f);
+        float ground = 0.0f;
+        ASSERT_TRUE(level->terrainHeight.heightAt(level->camera->eye.x, level->camera->eye.z, &ground));
+        EXPECT_GE(level->camera->eye.y, ground + scene::kEyeClearance - 1e-4f);
+        if (heroOnScreen() > highest) {
+            highest = heroOnScreen();
+            apexHeight = level->player->getPosition().y;
+        }
+    }
+    keys.release(GLFW_KEY_SPACE);
+    EXPECT_GT(highest - standing, 0.15f) << "the hero hardly rose on the screen";
+    EXPECT_GT(apexHeight - layout().track[40].surfaceY, 3.0f);
+    const Visibility v = heroVisibility();
+    EXPECT_GE(v.share(), 0.97f);
+    EXPECT_LT(heroOnScreen(), 0.9f) << "the hero left the top of the picture";
+}
+
+// Over the lake the water darkens under the hero: a soft blob straight below it, seen from
+// the side, against the same water with the hero far away.
+TEST_F(ChaseViewTest, TheWaterDarkensUnderTheHero) {
+    // Out over the lake beside the first right-hand bend, where the level's lake view looks.
+    const size_t at = 68;
+    const vec3 way = wayAt(at);
+    const vec3 left(way.z, 0.0f, -way.x);
+    vec3 over(layout().track[at].x, 0.0f, layout().track[at].z);
+    float floor = 0.0f;
+    for (float out = 8.0f; out < 40.0f; out += 1.0f) {
+        over = vec3(layout().track[at].x, 0.0f, layout().track[at].z) - left * out;
+        if (level->terrainHeight.heightAt(over.x, over.z, &floor) && floor < layout().waterLevel - 1.0f) {
+            break;
+        }
+    }
+    ASSERT_LT(floor, layout().waterLevel - 1.0f) << "no lake beside the bend";
+    const vec3 water(over.x, layout().waterLevel, over.z);
+
+    // The free camera, 12 m off to the side and 6 m up, looking at the water just in front of
+    // where the hero hovers (its feet 2 m over the water).
+    scene::Camera& camera = *level->camera;
+    camera.followMode = false;
+    const vec3 spot = water + way * 0.8f;
+    camera.eye = spot + way * 12.0f + vec3(0.0f, 6.0f, 0.0f);
+    camera.direction = glm::normalize(spot - camera.eye);
+    level->snapshotPoses();
+    const auto luminanceAtSpot = [&](const vec3& hero) {
+        level->player->setPosition(hero.x, hero.y, hero.z);
+        level->snapshotPoses();
+        renderFrame(true);
+        const vec4 clip = perspective(camera.fieldOfView * kDegToRad, 800.0f / 600.0f, camera.nearPlane,
+                                      camera.farPlane) *
+                          lookAt(camera.eye, camera.eye + camera.direction, camera.up) * vec4(spot, 1.0f);
+        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * renderSettings.windowWidth);
+        const int y = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * renderSettings.windowHeight);
+        float rgb[9 * 3] = {};
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glReadPixels(x - 1, y - 1, 3, 3, GL_RGB, GL_FLOAT, rgb);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        float sum = 0.0f;
+        for (int i = 0; i < 9; ++i) {
+            sum += 0.2126f * rgb[3 * i] + 0.7152f * rgb[3 * i + 1] + 0.0722f * rgb[3 * i + 2];
+        }
+        return sum / 9.0f;
+    };
+    const float under = luminanceAtSpot(water + vec3(0.0f, 2.0f + 1.3f, 0.0f));
+    const float away = luminanceAtSpot(water + vec3(0.0f, 2.0f + 1.3f, 0.0f) - left * 40.0f);
+    EXPECT_LT(under, 0.6f * away) << "under the hero " << under << ", without it " << away;
+}
+
+}  // namespace
+}  // namespace quarn
