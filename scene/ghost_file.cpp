@@ -1,5 +1,6 @@
 #include "scene/ghost_file.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -212,7 +213,8 @@ std::optional<GhostRun> readGhostFile(const std::string& path, uint64_t track, s
     std::string reason;
     const std::optional<std::string> bytes = readRecord(path, kMaxGhostBytes, &reason);
     if (!bytes) {
-        return refuse(why, reason);
+        // No file yet is no ghost yet, not a fault: said in words the caller can tell apart.
+        return refuse(why, errno == ENOENT ? "no such file" : reason);
     }
     return decodeGhost(*bytes, track, why);
 }

@@ -85,7 +85,9 @@ protected:
         while (end.finishStep == 0 && !level->gameOver && level->ghost.recording.stepsRun() < recordedFinish + 60) {
             glUseProgram(mainShader->program);
             level->advance(frameTime, atStep);
-            if (ghostOnHero) {
+            // After the win the hero comes to stand on the crate while the ghost stays where
+            // its run finished: the two part only then.
+            if (ghostOnHero && !level->gameWon) {
                 expectGhostOnHero();
             }
         }
