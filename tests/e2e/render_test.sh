@@ -10,7 +10,7 @@ trap 'status=$?; if [ $status -eq 0 ] && [ -z "${KEEP_SHOTS:-}" ]; then rm -rf "
 # Regions of the 800 x 600 window, in image pixels from the top-left corner.
 WHOLE="800x600+0+0"
 SKY="120x12+340+0"        # top rows between the mountains, above the finish gate
-SNOW="200x45+300+515"     # the track in front of the hero, below his shadow, above the fence
+SNOW="200x30+300+555"     # the track in front of the hero, below his shadow, above the fence
 FPS_LINE="500x45+60+20"   # "FPS: ..." and "Frametime: ..." around y = H - H / 10
 HELP_LINES="700x215+75+90" # the four help lines, y = 480 down to 300 for H = 600
 
