@@ -11,6 +11,8 @@
 #include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/replay.h"
+#include "app/startup.h"
+#include "app/track_menu.h"
 #include "app/shell.h"
 #include "gfx/text_renderer.h"
 #include "scene/input.h"
@@ -184,6 +186,15 @@ void runFrameLoop() {
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
         pollGamepad();
+        // Another track, asked for on a card: built now, played from the next frame, whose
+        // time starts after the build.
+        if (requestedTrack != 0) {
+            const int number = requestedTrack;
+            requestedTrack = 0;
+            switchToTrack(number);
+            previousTime = glfwGetTime();
+            continue;
+        }
         // Once per frame, not per overlay pass: three seconds whatever the settings.
         tickStatusMessage(deltaTime);
         GLsizei screenWidth = 0;

@@ -6,6 +6,7 @@
 
 #include "app/render_settings.h"
 #include "app/shell.h"
+#include "app/track_menu.h"
 #include "gfx/text_renderer.h"
 #include "scene/scene.h"
 
@@ -69,6 +70,7 @@ struct CardKeyLine {
 const CardKeyLine kCardKeyLines[] = {
     {"ENTER: new run   R: go on   ESC: quit", kOnResult},
     {"P: go on", kOnPause},
+    {"N: next track   TAB: tracks", kOnResult | kOnPause},
 };
 
 HudTextSink textSink;
@@ -143,6 +145,17 @@ void drawCard(const HudRun& run, const char* banner, unsigned card) {
     }
     if (card == kOnResult && !run.note.empty()) {
         drawCentred(run.note, next(), kCardSmallScale * scale, kNoteColor);
+    }
+    // The track list takes the keys' place while it is open: the chosen track in the
+    // banner's colour.
+    if (trackMenu.open) {
+        drawCentred("UP / DOWN: choose   ENTER: play   TAB: close", next(), kCardSmallScale * scale, kHelpColor);
+        for (size_t i = 0; i < trackMenu.lines.size(); ++i) {
+            const bool chosen = i == trackMenu.selected;
+            drawCentred(chosen ? "> " + trackMenu.lines[i] + " <" : trackMenu.lines[i], next(),
+                        kCardSmallScale * scale, chosen ? kBannerColor : kTimerColor);
+        }
+        return;
     }
     for (const CardKeyLine& line : kCardKeyLines) {
         if ((line.cards & card) != 0u) {

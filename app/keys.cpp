@@ -7,7 +7,9 @@
 
 #include "app/audio.h"
 #include "app/render_settings.h"
+#include "app/replay.h"
 #include "app/shell.h"
+#include "app/track_menu.h"
 #include "scene/scene.h"
 
 namespace quarn {
@@ -22,6 +24,12 @@ void click() {
     if (scene::Scene* level = app::scene.get()) {
         level->events.push_back({scene::GameEventType::Toggle, vec3(0.0f), 0.0f});
     }
+}
+
+// The result or the pause card is on screen: the only time the track can be changed.
+bool showsCard() {
+    const scene::Scene* level = app::scene.get();
+    return level != nullptr && (level->gameWon || level->gameOver || level->paused);
 }
 
 void confirm(const std::string& text) {
@@ -114,10 +122,35 @@ void keyCallback(GLFWwindow*, int key, int, int action, int) {
             }
             break;
         // A new run from the start, and pause: acted on once per press, like the toggles.
+        // With the track list open, ENTER plays the track chosen there instead.
         case GLFW_KEY_ENTER:
         case GLFW_KEY_KP_ENTER:
-            if (scene::Scene* level = app::scene.get()) {
+            if (trackMenu.open) {
+                requestedTrack = selectedTrack();
+                closeTrackMenu();
+            } else if (scene::Scene* level = app::scene.get()) {
                 level->startNewRun();
+            }
+            break;
+        // On the result or pause card: N plays the next track, TAB opens (or closes) the list
+        // of tracks, whose selection the arrows move. A replay keeps its track.
+        case GLFW_KEY_N:
+            if (showsCard() && !replayRunning()) {
+                requestedTrack = nextTrack(app::scene->trackNumber);
+                closeTrackMenu();
+            }
+            break;
+        case GLFW_KEY_TAB:
+            if (trackMenu.open) {
+                closeTrackMenu();
+            } else if (showsCard() && !replayRunning()) {
+                openTrackMenu(app::scene->trackNumber);
+            }
+            break;
+        case GLFW_KEY_UP:
+        case GLFW_KEY_DOWN:
+            if (trackMenu.open) {
+                moveTrackSelection(key == GLFW_KEY_UP ? -1 : 1);
             }
             break;
         case GLFW_KEY_P:

@@ -129,6 +129,10 @@ void checkReplay(GLFWwindow* window, const scene::Scene& level) {
     glfwSetWindowShouldClose(window, GLFW_TRUE);
 }
 
+bool replayRunning() {
+    return replay.has_value();
+}
+
 int replayExitStatus() {
     return replay ? replay->status : 0;
 }

@@ -35,6 +35,8 @@ void startReplay(scene::Scene& level);
 // Once a frame; nothing without a replay. When the replayed run has won, or a second of steps
 // past the recorded finish has not, prints the line and asks the window to close.
 void checkReplay(GLFWwindow* window, const scene::Scene& level);
+// Whether a replay is being played.
+bool replayRunning();
 // 0 without a replay or when it ended as recorded, else 1.
 int replayExitStatus();
 

@@ -157,6 +157,12 @@ void shutDown() {
     glfwTerminate();
 }
 
+// The player's best winning time on the track from earlier launches, and its ghost.
+void loadRecords(scene::Scene& level, const scene::Track& track) {
+    level.bestTime = scene::BestTime(scene::bestTimePath(track.number));
+    level.ghost.load(scene::ghostPath(level.bestTime.path(), track.number), track.levelFile);
+}
+
 }  // namespace
 
 void buildShaders() {
@@ -181,6 +187,28 @@ void buildShaders() {
         const std::string base = std::string("Shader/") + source.name;
         source.slot = std::make_unique<Shader>(base + ".vert", base + ".frag");
     }
+}
+
+bool switchToTrack(int number) {
+    const scene::Track* track = scene::findTrack(number);
+    if (track == nullptr || !app::scene) {
+        return false;
+    }
+    // The new level is built beside the old, which stays in play if it cannot be.
+    auto level = std::make_unique<scene::Scene>(window, mainShader.get(), physicsEngine.physics,
+                                                physicsEngine.foundation, physicsEngine.cooking, *track);
+    if (!level->levelError.empty() || level->pxScene == nullptr) {
+        std::fprintf(stderr, "%s\n", level->levelError.empty() ? ("Track " + std::to_string(number) +
+                                                                    ": no physics world").c_str()
+                                                              : level->levelError.c_str());
+        std::fflush(stderr);
+        return false;
+    }
+    level->camera->width = app::scene->camera->width;
+    level->camera->height = app::scene->camera->height;
+    app::scene = std::move(level);
+    loadRecords(*app::scene, *track);
+    return true;
 }
 
 int runGame(int argc, const char* const* argv) {
@@ -243,9 +271,7 @@ int runGame(int argc, const char* const* argv) {
         shutDown();
         return 1;
     }
-    // The player's best winning time from earlier launches.
-    app::scene->bestTime = scene::BestTime(scene::bestTimePath(track.number));
-    app::scene->ghost.load(scene::ghostPath(app::scene->bestTime.path(), track.number), track.levelFile);
+    loadRecords(*app::scene, track);
     startReplay(*app::scene);
     // Sound is an extra: without a device it says so on stderr and the game runs silent.
     startAudio();

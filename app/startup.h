@@ -7,6 +7,10 @@ namespace quarn {
 // Returns the process exit status; fatal start-up errors exit with status 1.
 int runGame(int argc, const char* const* argv);
 
+// Replaces the level with the track of that number (a fresh run, its records and ghost).
+// False, with one line on standard error, when it cannot be built: the old level stays.
+bool switchToTrack(int number);
+
 // Builds the eight shader programs into their slots, in order, with their console lines.
 // Any failure ends the process.
 void buildShaders();

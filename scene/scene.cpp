@@ -141,7 +141,8 @@ std::vector<std::string> levelImagePaths() {
 
 Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, physics::Foundation* foundation,
              physics::Cooking* cooking, const Track& track)
-    : levelFile(track.levelFile), window(window), foundation(foundation), physics(physics), cooking(cooking) {
+    : levelFile(track.levelFile), trackNumber(track.number), window(window), foundation(foundation),
+      physics(physics), cooking(cooking) {
     mainProgram = mainShader;
     surfacePrograms.plain = mainShader->variant("#define OPAQUE_SURFACES\n#define UNMAPPED_SURFACES\n");
     surfacePrograms.mapped = mainShader->variant("#define OPAQUE_SURFACES\n");

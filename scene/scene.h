@@ -106,8 +106,9 @@ public:
     // it can. When set, construction stopped before anything was built and start-up ends.
     std::string levelError;
 
-    // The level file this scene was built from: its track's.
+    // The level file this scene was built from: its track's, and that track's number.
     std::string levelFile;
+    int trackNumber = 1;
 
     GLFWwindow* window = nullptr;
     std::vector<std::unique_ptr<SceneObject>> objects;

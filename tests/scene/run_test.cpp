@@ -14,8 +14,10 @@
 #include "app/gamepad.h"
 #include "app/keys.h"
 #include "app/shell.h"
+#include "app/track_menu.h"
 #include "physics/actor.h"
 #include "scene/plome.h"
+#include "scene/tracks.h"
 #include "tests/support/scene_fixture.h"
 
 namespace quarn {
@@ -321,6 +323,36 @@ TEST_F(RunTest, AWinSetsTheBestTimeOnlyWhenItIsFaster) {
     const scene::BestTime relaunched(file);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_NEAR(relaunched.best(), kDt, 0.001f);
+}
+
+// Another track is asked for only on a card: N for the next, or TAB's list, where the arrows
+// choose and ENTER plays the choice (the frame loop then builds it).
+TEST_F(RunTest, OnACardNAndTheTrackListAskForAnotherTrack) {
+    pressKey(GLFW_KEY_N);
+    pressKey(GLFW_KEY_TAB);
+    EXPECT_EQ(requestedTrack, 0) << "asked during the run";
+    EXPECT_FALSE(trackMenu.open);
+
+    pressKey(GLFW_KEY_P);
+    pressKey(GLFW_KEY_N);
+    EXPECT_EQ(requestedTrack, 2);
+    requestedTrack = 0;
+
+    pressKey(GLFW_KEY_TAB);
+    ASSERT_TRUE(trackMenu.open);
+    EXPECT_EQ(trackMenu.lines.size(), scene::tracks().size());
+    EXPECT_EQ(selectedTrack(), 1) << "the list opens on the track being played";
+    pressKey(GLFW_KEY_UP);
+    EXPECT_EQ(selectedTrack(), static_cast<int>(scene::tracks().size())) << "wraps round";
+    pressKey(GLFW_KEY_DOWN);
+    pressKey(GLFW_KEY_DOWN);
+    pressKey(GLFW_KEY_DOWN);
+    EXPECT_EQ(selectedTrack(), 3);
+    pressKey(GLFW_KEY_ENTER);
+    EXPECT_EQ(requestedTrack, 3);
+    EXPECT_FALSE(trackMenu.open);
+    EXPECT_TRUE(level->paused) << "ENTER in the list is no new run here";
+    requestedTrack = 0;
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include "app/track_menu.h"
+
+#include "app/hud.h"
+#include "scene/best_time.h"
+#include "scene/tracks.h"
+
+namespace quarn {
+
+TrackMenu trackMenu;
+int requestedTrack = 0;
+
+void openTrackMenu(int currentTrack) {
+    const std::vector<scene::Track>& tracks = scene::tracks();
+    trackMenu.open = true;
+    trackMenu.lines.clear();
+    trackMenu.selected = 0;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const scene::Track& track = tracks[i];
+        if (track.number == currentTrack) {
+            trackMenu.selected = i;
+        }
+        // A damaged record says so on standard error and shows as none.
+        const scene::BestTime best(scene::bestTimePath(track.number));
+        const std::string time = best.hasBest() ? tenthsText(best.best()) + " s" : "-";
+        trackMenu.lines.push_back(std::to_string(track.number) + "  " + track.name + "   best: " + time);
+    }
+}
+
+void closeTrackMenu() {
+    trackMenu.open = false;
+}
+
+void moveTrackSelection(int by) {
+    const int count = static_cast<int>(scene::tracks().size());
+    if (count == 0) {
+        return;
+    }
+    const int moved = (static_cast<int>(trackMenu.selected) + by) % count;
+    trackMenu.selected = static_cast<size_t>(moved < 0 ? moved + count : moved);
+}
+
+int selectedTrack() {
+    const std::vector<scene::Track>& tracks = scene::tracks();
+    return trackMenu.selected < tracks.size() ? tracks[trackMenu.selected].number : 1;
+}
+
+int nextTrack(int track) {
+    const std::vector<scene::Track>& tracks = scene::tracks();
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        if (tracks[i].number == track) {
+            return tracks[(i + 1) % tracks.size()].number;
+        }
+    }
+    return tracks.empty() ? 1 : tracks.front().number;
+}
+
+}  // namespace quarn
