@@ -168,8 +168,8 @@ TEST_F(HudTest, BannerDrawnLastAndAWinOutranksALoss) {
             EXPECT_EQ(drawn.size(), 2u);
             continue;
         }
-        // The banner centred (a line of no width: at the middle), then the keys.
-        ASSERT_EQ(drawn.size(), 4u);
+        // The banner centred (a line of no width: at the middle), then the keys and the tracks' keys.
+        ASSERT_EQ(drawn.size(), 5u);
         EXPECT_EQ(drawn[2].text, c.banner);
         EXPECT_FLOAT_EQ(drawn[2].x, 400.0f);
         EXPECT_NEAR(drawn[2].y, 384.0f, 1e-3f);
@@ -177,6 +177,7 @@ TEST_F(HudTest, BannerDrawnLastAndAWinOutranksALoss) {
         EXPECT_EQ(drawn[2].color, glm::vec3(1.0f, 0.1f, 0.1f));
         EXPECT_EQ(drawn[3].text, "ENTER: new run   R: go on   ESC: quit");
         EXPECT_LT(drawn[3].y, drawn[2].y);
+        EXPECT_EQ(drawn[4].text, "N: next track   TAB: tracks");
     }
 }
 
@@ -227,16 +228,17 @@ struct CardCase {
 
 TEST_F(HudTest, TheCardTellsTimeBestReasonAndKeys) {
     const std::string result = "ENTER: new run   R: go on   ESC: quit";
+    const std::string tracks = "N: next track   TAB: tracks";
     const CardCase cases[] = {
-        {false, false, true, false, false, "", {"PAUSED", "Time: 19.7 s", "P: go on"}},
-        {true, false, true, true, true, "", {"PAUSED", "Time: 19.7 s", "Best: 19.7 s", "P: go on"}},
-        {false, true, true, true, false, "Out", {"PAUSED", "Time: 19.7 s", "Best: 19.7 s", "P: go on"}},
-        {true, false, false, true, true, "", {"YOU WON!", "Time: 19.7 s", "Best: 19.7 s   New best!", result}},
+        {false, false, true, false, false, "", {"PAUSED", "Time: 19.7 s", "P: go on", tracks}},
+        {true, false, true, true, true, "", {"PAUSED", "Time: 19.7 s", "Best: 19.7 s", "P: go on", tracks}},
+        {false, true, true, true, false, "Out", {"PAUSED", "Time: 19.7 s", "Best: 19.7 s", "P: go on", tracks}},
+        {true, false, false, true, true, "", {"YOU WON!", "Time: 19.7 s", "Best: 19.7 s   New best!", result, tracks}},
         {true, false, false, true, false, "Not a record: the track was left",
-         {"YOU WON!", "Time: 19.7 s", "Best: 19.7 s", "Not a record: the track was left", result}},
-        {false, true, false, false, false, "", {"GAME OVER!", "Time: 19.7 s", result}},
+         {"YOU WON!", "Time: 19.7 s", "Best: 19.7 s", "Not a record: the track was left", result, tracks}},
+        {false, true, false, false, false, "", {"GAME OVER!", "Time: 19.7 s", result, tracks}},
         {false, true, false, true, false, "The crate fell into the lake",
-         {"GAME OVER!", "Time: 19.7 s", "Best: 19.7 s", "The crate fell into the lake", result}},
+         {"GAME OVER!", "Time: 19.7 s", "Best: 19.7 s", "The crate fell into the lake", result, tracks}},
     };
     for (const CardCase& c : cases) {
         SCOPED_TRACE(c.lines.front() + " " + c.note);
