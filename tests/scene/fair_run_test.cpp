@@ -49,17 +49,7 @@ protected:
         return vec3(track[i].x, track[i].surfaceY, track[i].z);
     }
 
-    // Puts the hero on the snow at (x, z) facing way (horizontal, unit), drawn there.
-    void placeHero(float x, float z, const vec3& way) {
-        const float y = levelgen::queryTrack(layout(), x, z).surfaceY + kHeroCentre;
-        hero()->controller->setPosition(physics::ExtendedVec3(x, y, z));
-        hero()->setPosition(x, y, z);
-        const vec3 facing = hero()->direction;
-        const float angle = std::atan2(facing.z * way.x - facing.x * way.z, facing.x * way.x + facing.z * way.z);
-        hero()->modelMatrix = rotate(hero()->modelMatrix, angle, vec3(0.0f, 0.0f, 1.0f));
-        hero()->direction = way;
-        level->snapshotPoses();
-    }
+    void placeHero(float x, float z, const vec3& way) { test::placeHero(*level, layout(), x, z, way); }
 
     // Presses LEFT or RIGHT towards target and UP when roughly facing it.
     void steerTowards(const vec3& target) {

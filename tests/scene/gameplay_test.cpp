@@ -77,18 +77,7 @@ protected:
         EXPECT_FALSE(level->gameOver) << when;
     }
 
-    // Puts the hero on the track surface at (x, z), facing way (horizontal, unit), and
-    // draws it there.
-    void placeHero(float x, float z, const vec3& way) {
-        const float y = levelgen::queryTrack(layout(), x, z).surfaceY + kHeroCentre;
-        hero()->controller->setPosition(physics::ExtendedVec3(x, y, z));
-        hero()->setPosition(x, y, z);
-        const vec3 facing = hero()->direction;
-        const float angle = std::atan2(facing.z * way.x - facing.x * way.z, facing.x * way.x + facing.z * way.z);
-        hero()->modelMatrix = rotate(hero()->modelMatrix, angle, vec3(0.0f, 0.0f, 1.0f));
-        hero()->direction = way;
-        level->snapshotPoses();
-    }
+    void placeHero(float x, float z, const vec3& way) { test::placeHero(*level, layout(), x, z, way); }
 };
 
 class FrameRateTest : public GameplayTest, public ::testing::WithParamInterface<FrameCase> {

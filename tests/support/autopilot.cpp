@@ -1,5 +1,8 @@
 #include "tests/support/autopilot.h"
 
+#include "scene/plome.h"
+#include "scene/scene.h"
+
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
@@ -227,6 +230,17 @@ vec3 spotFacingARock(const levelgen::LevelLayout& layout) {
         }
     }
     return vec3(0.0f);
+}
+
+void placeHero(scene::Scene& level, const levelgen::LevelLayout& layout, float x, float z, const vec3& way) {
+    scene::Plome* hero = level.player;
+    const float y = levelgen::queryTrack(layout, x, z).surfaceY + kHeroCentre;
+    hero->controller->setPosition(physics::ExtendedVec3(x, y, z));
+    hero->setPosition(x, y, z);
+    const float angle = signedAngle(hero->direction, way);
+    hero->modelMatrix = rotate(hero->modelMatrix, angle, vec3(0.0f, 0.0f, 1.0f));
+    hero->direction = way;
+    level.snapshotPoses();
 }
 
 }  // namespace quarn::test

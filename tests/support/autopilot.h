@@ -10,6 +10,10 @@
 #include "scene/math.h"
 #include "tools/level_layout.h"
 
+namespace quarn::scene {
+class Scene;
+}
+
 namespace quarn::test {
 
 class Autopilot {
@@ -54,5 +58,9 @@ private:
 // the first rock whose spot lies well inside the track, facing it at the start's facing.
 // The origin when no rock has such a spot.
 vec3 spotFacingARock(const levelgen::LevelLayout& layout);
+
+// Puts the level's hero on the track surface at (x, z), facing way (horizontal, unit), and
+// draws it there.
+void placeHero(scene::Scene& level, const levelgen::LevelLayout& layout, float x, float z, const vec3& way);
 
 }  // namespace quarn::test
