@@ -21,6 +21,18 @@ constexpr float kTintGreen = 0.8f;
 constexpr float kTintBlue = 1.0f;
 constexpr float kOpacity = 0.45f;
 
+// The steps of a run before the one in which the player first walked, turned or jumped.
+uint32_t firstMoveStep(const RunRecord& run) {
+    const ActionSet moves = actionBit(Action::WalkForward) | actionBit(Action::WalkBackward) |
+                            actionBit(Action::TurnLeft) | actionBit(Action::TurnRight) | actionBit(Action::Jump);
+    for (size_t i = 0; i < run.actions.size(); ++i) {
+        if ((run.actions[i] & moves) != 0) {
+            return static_cast<uint32_t>(i);
+        }
+    }
+    return 0;
+}
+
 void report(const std::string& line) {
     std::fprintf(stderr, "Ghost: %s\n", line.c_str());
     std::fflush(stderr);
@@ -53,14 +65,22 @@ void Ghost::startRun(const Plome& hero) {
     }
     kept = false;
     recording.start(hero);
-    previousStep = 0;
-    currentStep = 0;
+    previousStep = best ? std::min(firstMoveStep(*best), best->finishStep) : 0;
+    currentStep = previousStep;
+    clockStartedAfter = 0;
 }
 
-void Ghost::afterStep(const Plome& hero, bool won, bool newBest) {
+void Ghost::afterStep(const Plome& hero, bool won, bool newBest, bool clockStarted) {
     recording.recordStep(hero, won);
+    if (clockStarted && clockStartedAfter == 0) {
+        clockStartedAfter = recording.stepsRun();
+    }
     if (best) {
-        currentStep = std::min(recording.stepsRun(), best->finishStep);
+        // The best run's pose before the step its clock started in, then one step on for
+        // every step of this run's clock.
+        const uint32_t waited = firstMoveStep(*best);
+        const uint32_t run = clockStartedAfter == 0 ? 0 : recording.stepsRun() - clockStartedAfter + 1;
+        currentStep = std::min(waited + run, best->finishStep);
     }
     if (newBest && !kept && recording.complete()) {
         kept = true;

@@ -29,8 +29,10 @@ public:
     // won since the last start becomes the ghost.
     void startRun(const Plome& hero);
     // After every game step: records the step, and keeps a won run that set a new best
-    // (written to the file at once, raced from the next run on).
-    void afterStep(const Plome& hero, bool won, bool newBest);
+    // (written to the file at once, raced from the next run on). The ghost sets off with
+    // the run's clock (clockStarted: the player has moved), from where its own run's
+    // clock started, so that a wait at the start costs neither of them time.
+    void afterStep(const Plome& hero, bool won, bool newBest, bool clockStarted);
 
     // Like the scene's objects: the pose before the next step is the one drawn now, and the
     // drawn pose lies a fraction (0..1) of a step on from it.
@@ -58,6 +60,8 @@ private:
     bool kept = false;              // this run's win was already kept
     uint32_t previousStep = 0;
     uint32_t currentStep = 0;
+    // Steps this run had run when its clock started; 0 while it has not.
+    uint32_t clockStartedAfter = 0;
 };
 
 }  // namespace quarn::scene

@@ -45,7 +45,7 @@ void Scene::update(float deltaTime) {
     rockHit = false;
     applyRules(deltaTime);
     recordOutcome(lostBefore, wonBefore);
-    ghost.afterStep(*player, gameWon, newBest);
+    ghost.afterStep(*player, gameWon, newBest, runClock.started());
 }
 
 void Scene::recordOutcome(bool lostBefore, bool wonBefore) {

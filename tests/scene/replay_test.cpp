@@ -222,8 +222,16 @@ TEST_F(ReplayTest, TheGhostFollowsTheStepsPausesStopsAtItsFinishAndRestarts) {
     const auto ghostZ = [this] { return level->ghost.drawn.body[3][2]; };
     const float startZ = run.poses[0].body[11];
     EXPECT_EQ(ghostZ(), startZ);
-    // Drawn like the hero: a fraction of a step on from the pose before the last step.
     glUseProgram(mainShader->program);
+    // It sets off with the run's clock, at the player's first move: standing, it waits.
+    for (int i = 0; i < 30; ++i) {
+        level->advance(scene::kStepTime);
+    }
+    EXPECT_EQ(level->ghost.shownStep(), 0u);
+    EXPECT_EQ(ghostZ(), startZ);
+    level->startNewRun();
+    keys.press(GLFW_KEY_UP);
+    // Drawn like the hero: a fraction of a step on from the pose before the last step.
     level->advance(scene::kStepTime);
     EXPECT_EQ(ghostZ(), startZ);
     level->advance(scene::kStepTime * 1.5);
