@@ -132,14 +132,13 @@ void Scene::applyRules(float deltaTime) {
     if (c.x - kFinishHalfWidth < p.x && p.x < c.x + kFinishHalfWidth && c.y - kFinishHalfWidth < p.y &&
         p.y < c.y + kFinishHeight && c.z - kFinishHalfWidth < p.z && p.z < c.z + kFinishHalfWidth) {
         gameWon = true;
-        // Only a run along the whole track is a record. A win after R goes on the clock
-        // from where it stopped; only a faster one counts.
-        if (!runClock.started()) {
-            // Nothing was pressed: the hero was put here, not run here.
-        } else if (!checkpoints.allPassed()) {
+        // Only a run along the whole track is a record, and only one the player ran (a hero
+        // put here before any move was not). A win after R goes on the clock from where it
+        // stopped; only a faster one counts.
+        if (!checkpoints.allPassed()) {
             resultNote = checkpoints.hasTable() ? "Not a record: the track was left"
                                                 : "Not a record: the track has no checkpoints";
-        } else {
+        } else if (runClock.started()) {
             newBest = !gameOver && bestTime.record(runClock.seconds());
         }
     }
