@@ -15,5 +15,8 @@ cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN
 source "$root/tests/sanitizer/options.sh"
 cmake --build "$root/build-asan" -j "$(nproc)"
 cd "$root/build-asan"
+# Every path once: the frame-rate tables run here at 10 frames a second and on the jittered
+# clock only (the other rates run the same code), and the generator's determinism and the
+# scenery pictures (the render chain that e2e.render drives) in the first run only.
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "${sanitizer_env[@]}" ctest --output-on-failure --timeout 900 -j "$(nproc)" \
-    -E "^e2e\.(install|package)$"
+    -E "^e2e\.(install|package|scenery)$|^LevelFiles\.GeneratingTwiceGivesIdenticalFiles$|/(1000|144|60|30|5|3)fps( |$)"
