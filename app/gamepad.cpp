@@ -6,6 +6,7 @@
 
 #include "app/render_settings.h"
 #include "app/shell.h"
+#include "app/track_menu.h"
 #include "scene/input.h"
 #include "scene/scene.h"
 
@@ -22,6 +23,8 @@ struct GamepadWatch {
     std::string name;
     bool start = false;
     bool back = false;
+    bool up = false;    // D-pad
+    bool down = false;
 };
 GamepadWatch watch;
 
@@ -43,7 +46,21 @@ void pollGamepad() {
     // Presses, not holds: a button held over many frames acts once.
     const bool start = pad.connected && pad.buttons[GLFW_GAMEPAD_BUTTON_START];
     const bool back = pad.connected && pad.buttons[GLFW_GAMEPAD_BUTTON_BACK];
-    if (start && !watch.start && app::scene != nullptr) {
+    const bool up = pad.connected && pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_UP];
+    const bool down = pad.connected && pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_DOWN];
+    // With the track list open, the D-pad chooses and Start plays the choice.
+    if (trackMenu.open) {
+        if (up && !watch.up) {
+            moveTrackSelection(-1);
+        }
+        if (down && !watch.down) {
+            moveTrackSelection(1);
+        }
+    }
+    if (start && !watch.start && trackMenu.open) {
+        requestedTrack = selectedTrack();
+        closeTrackMenu();
+    } else if (start && !watch.start && app::scene != nullptr) {
         app::scene->startNewRun();
     }
     if (back && !watch.back) {
@@ -54,6 +71,8 @@ void pollGamepad() {
     watch.name = pad.name;
     watch.start = start;
     watch.back = back;
+    watch.up = up;
+    watch.down = down;
 }
 
 void resetGamepadWatch() {

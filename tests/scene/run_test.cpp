@@ -353,6 +353,22 @@ TEST_F(RunTest, OnACardNAndTheTrackListAskForAnotherTrack) {
     EXPECT_FALSE(trackMenu.open);
     EXPECT_TRUE(level->paused) << "ENTER in the list is no new run here";
     requestedTrack = 0;
+
+    // The same on a gamepad: the D-pad chooses, Start plays.
+    keys.pad.connected = true;
+    keys.pad.name = "Scripted Pad";
+    pollGamepad();
+    pressKey(GLFW_KEY_TAB);
+    keys.pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_DOWN] = true;
+    pollGamepad();
+    keys.pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_DOWN] = false;
+    pollGamepad();
+    keys.pad.buttons[GLFW_GAMEPAD_BUTTON_START] = true;
+    pollGamepad();
+    EXPECT_EQ(requestedTrack, 2);
+    EXPECT_FALSE(trackMenu.open);
+    EXPECT_TRUE(level->paused) << "Start in the list is no new run here";
+    requestedTrack = 0;
 }
 
 }  // namespace
