@@ -1,13 +1,13 @@
 #include "scene/checkpoint_table.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <sstream>
+
+#include "scene/record_file.h"
 
 namespace quarn::scene {
 
@@ -15,43 +15,9 @@ namespace {
 
 const char* const kMagic = "QUARN checkpoints 1";
 // A table of kMaxGates gates of eight numbers is well under this.
-constexpr size_t kMaxTableBytes = 64 * 1024;
+constexpr std::size_t kMaxTableBytes = 64 * 1024;
 // A gate's direction is written with six decimals: its length is one within this.
 constexpr float kUnitTolerance = 1e-3f;
-
-// The whole file, read without ever blocking on something that is not a regular file.
-bool readSmallFile(const std::string& path, std::string* text, std::string* why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *why = "missing or unreadable";
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        *why = "not a regular file";
-        return false;
-    }
-    if (static_cast<size_t>(info.st_size) > kMaxTableBytes) {
-        ::close(fd);
-        *why = "too large";
-        return false;
-    }
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof(buffer))) > 0) {
-        text->append(buffer, static_cast<size_t>(got));
-        if (text->size() > kMaxTableBytes) {
-            break;
-        }
-    }
-    ::close(fd);
-    if (got < 0 || text->size() > kMaxTableBytes) {
-        *why = got < 0 ? "unreadable" : "too large";
-        return false;
-    }
-    return true;
-}
 
 bool finite(const CheckpointGate& gate) {
     const float values[] = {gate.centre.x, gate.centre.y, gate.centre.z, gate.forward.x,
@@ -76,7 +42,6 @@ std::string checkpointTablePath(const std::string& levelFile) {
 }
 
 std::vector<CheckpointGate> readCheckpointTable(const std::string& path, std::string* error) {
-    std::string text;
     std::string why;
     std::vector<CheckpointGate> gates;
     const auto fail = [&](const std::string& what) {
@@ -84,10 +49,12 @@ std::vector<CheckpointGate> readCheckpointTable(const std::string& path, std::st
         gates.clear();
         return gates;
     };
-    if (!readSmallFile(path, &text, &why)) {
-        return fail(why);
+    // Read without ever blocking on something that is not a regular file.
+    const std::optional<std::string> text = readRecord(path, kMaxTableBytes, &why);
+    if (!text) {
+        return fail(errno == ENOENT ? "missing" : errno == EFBIG ? "too large" : why);
     }
-    std::istringstream in(text);
+    std::istringstream in(*text);
     in.imbue(std::locale::classic());
     std::string line;
     if (!std::getline(in, line) || line != kMagic) {
