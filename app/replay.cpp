@@ -7,10 +7,11 @@
 #include <memory>
 #include <optional>
 
-#include "scene/ghost_file.h"
-#include "scene/replay_input.h"
+#include "app/replay_keys.h"
 #include "scene/scene.h"
-#include "scene/tracks.h"
+#include "trial/ghost_file.h"
+#include "trial/replay_input.h"
+#include "trial/tracks.h"
 
 namespace quarn {
 
@@ -22,8 +23,9 @@ constexpr uint32_t kOverrunSteps = 60;
 
 struct Replay {
     std::string file;
-    scene::GhostRun run;
-    std::unique_ptr<scene::ReplayInput> input;
+    trial::GhostRun run;
+    std::unique_ptr<trial::ReplayInput> actions;
+    std::unique_ptr<ReplayKeys> keys;
     bool ended = false;
     int status = 0;
 };
@@ -64,13 +66,13 @@ ReplayArguments takeReplayArguments(int argc, const char* const* argv) {
 int loadReplay(const std::string& file) {
     // The file names its track by an identity of the track's level file: try each track.
     std::string why;
-    for (const scene::Track& track : scene::tracks()) {
-        const std::optional<uint64_t> identity = scene::trackIdentity(track.levelFile);
+    for (const trial::Track& track : trial::tracks()) {
+        const std::optional<uint64_t> identity = trial::trackIdentity(track.levelFile);
         if (!identity) {
             continue;
         }
         std::string trackWhy;
-        std::optional<scene::GhostRun> run = scene::readGhostFile(file, *identity, &trackWhy);
+        std::optional<trial::GhostRun> run = trial::readGhostFile(file, *identity, &trackWhy);
         if (run) {
             replay.emplace();
             replay->file = file;
@@ -90,26 +92,26 @@ void startReplay(scene::Scene& level) {
     if (!replay) {
         return;
     }
-    level.bestTime = scene::BestTime();
+    level.bestTime = trial::BestTime();
     level.ghost.load(std::string(), level.levelFile);
     level.ghost.best = replay->run.record;
-    replay->input =
-        std::make_unique<scene::ReplayInput>(replay->run.record.actions, level.ghost.recording, input());
-    setInputSource(replay->input.get());
+    replay->actions = std::make_unique<trial::ReplayInput>(replay->run.record.actions, level.ghost.recording);
+    replay->keys = std::make_unique<ReplayKeys>(*replay->actions, input());
+    setInputSource(replay->keys.get());
 }
 
 void checkReplay(GLFWwindow* window, const scene::Scene& level) {
     if (!replay || replay->ended) {
         return;
     }
-    const scene::RunRecording& played = level.ghost.recording;
+    const trial::RunRecording& played = level.ghost.recording;
     const uint32_t finish = replay->run.record.finishStep;
     if (!played.complete() && played.stepsRun() <= finish + kOverrunSteps) {
         return;
     }
     char recorded[160] = {};
     std::snprintf(recorded, sizeof(recorded), "recorded %.2f s (%u steps, game %s)",
-                  static_cast<double>(finish) / scene::kGhostStepRate, finish, replay->run.gameVersion.c_str());
+                  static_cast<double>(finish) / trial::kGhostStepRate, finish, replay->run.gameVersion.c_str());
     std::string outcome;
     if (played.complete() && played.run().finishStep == finish) {
         outcome = "replayed: won in the same step";

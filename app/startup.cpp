@@ -24,8 +24,8 @@
 #include "gfx/image_preloader.h"
 #include "gfx/text_renderer.h"
 #include "physics/engine.h"
-#include "scene/ghost_file.h"
 #include "scene/scene.h"
+#include "trial/ghost_file.h"
 
 namespace quarn {
 
@@ -158,9 +158,9 @@ void shutDown() {
 }
 
 // The player's best winning time on the track from earlier launches, and its ghost.
-void loadRecords(scene::Scene& level, const scene::Track& track) {
-    level.bestTime = scene::BestTime(scene::bestTimePath(track.number));
-    level.ghost.load(scene::ghostPath(level.bestTime.path(), track.number), track.levelFile);
+void loadRecords(scene::Scene& level, const trial::Track& track) {
+    level.bestTime = trial::BestTime(trial::bestTimePath(track.number));
+    level.ghost.load(trial::ghostPath(level.bestTime.path(), track.number), track.levelFile);
 }
 
 }  // namespace
@@ -190,7 +190,7 @@ void buildShaders() {
 }
 
 bool switchToTrack(int number) {
-    const scene::Track* track = scene::findTrack(number);
+    const trial::Track* track = trial::findTrack(number);
     if (track == nullptr || !app::scene) {
         return false;
     }
@@ -237,7 +237,7 @@ int runGame(int argc, const char* const* argv) {
             return 1;
         }
     }
-    const scene::Track& track = *scene::findTrack(trackNumber);
+    const trial::Track& track = *trial::findTrack(trackNumber);
 
     printLine("Starting QUARN game");
     // The level's images are read on a second thread while the window, the programs, the

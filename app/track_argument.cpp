@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scene/tracks.h"
+#include "trial/tracks.h"
 
 namespace quarn {
 
@@ -64,11 +64,11 @@ TrackArgument takeTrackArgument(int argc, const char* const* argv) {
         return result;
     }
     int track = 0;
-    const std::string tracks = "the tracks are " + scene::trackListText();
+    const std::string tracks = "the tracks are " + trial::trackListText();
     if (!parseTrackNumber(number, track)) {
         return failure("ERROR: --track needs a track number: " + tracks);
     }
-    if (scene::findTrack(track) == nullptr) {
+    if (trial::findTrack(track) == nullptr) {
         return failure("ERROR: there is no track " + std::to_string(track) + ": " + tracks);
     }
     result.track = track;

@@ -1,8 +1,8 @@
 #include "app/track_menu.h"
 
 #include "app/hud.h"
-#include "scene/best_time.h"
-#include "scene/tracks.h"
+#include "trial/best_time.h"
+#include "trial/tracks.h"
 
 namespace quarn {
 
@@ -10,17 +10,17 @@ TrackMenu trackMenu;
 int requestedTrack = 0;
 
 void openTrackMenu(int currentTrack) {
-    const std::vector<scene::Track>& tracks = scene::tracks();
+    const std::vector<trial::Track>& tracks = trial::tracks();
     trackMenu.open = true;
     trackMenu.lines.clear();
     trackMenu.selected = 0;
     for (size_t i = 0; i < tracks.size(); ++i) {
-        const scene::Track& track = tracks[i];
+        const trial::Track& track = tracks[i];
         if (track.number == currentTrack) {
             trackMenu.selected = i;
         }
         // A damaged record says so on standard error and shows as none.
-        const scene::BestTime best(scene::bestTimePath(track.number));
+        const trial::BestTime best(trial::bestTimePath(track.number));
         const std::string time = best.hasBest() ? tenthsText(best.best()) + " s" : "-";
         trackMenu.lines.push_back(std::to_string(track.number) + "  " + track.name + "   best: " + time);
     }
@@ -31,7 +31,7 @@ void closeTrackMenu() {
 }
 
 void moveTrackSelection(int by) {
-    const int count = static_cast<int>(scene::tracks().size());
+    const int count = static_cast<int>(trial::tracks().size());
     if (count == 0) {
         return;
     }
@@ -40,12 +40,12 @@ void moveTrackSelection(int by) {
 }
 
 int selectedTrack() {
-    const std::vector<scene::Track>& tracks = scene::tracks();
+    const std::vector<trial::Track>& tracks = trial::tracks();
     return trackMenu.selected < tracks.size() ? tracks[trackMenu.selected].number : 1;
 }
 
 int nextTrack(int track) {
-    const std::vector<scene::Track>& tracks = scene::tracks();
+    const std::vector<trial::Track>& tracks = trial::tracks();
     for (size_t i = 0; i < tracks.size(); ++i) {
         if (tracks[i].number == track) {
             return tracks[(i + 1) % tracks.size()].number;

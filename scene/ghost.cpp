@@ -8,10 +8,13 @@
 #include <cstdio>
 
 #include "gfx/shader.h"
-#include "scene/ghost_file.h"
+#include "scene/input.h"
 #include "scene/plome.h"
+#include "trial/ghost_file.h"
 
 namespace quarn::scene {
+
+using trial::RunRecord;
 
 namespace {
 
@@ -42,13 +45,13 @@ void report(const std::string& line) {
 
 void Ghost::load(const std::string& ghostFile, const std::string& trackFile) {
     file = ghostFile;
-    track = trackIdentity(trackFile);
+    track = trial::trackIdentity(trackFile);
     best.reset();
     if (file.empty() || !track) {
         return;
     }
     std::string why;
-    std::optional<GhostRun> run = readGhostFile(file, *track, &why);
+    std::optional<trial::GhostRun> run = trial::readGhostFile(file, *track, &why);
     if (!run) {
         if (why != "no such file") {
             report(file + ": " + why + "; no ghost");
@@ -64,14 +67,16 @@ void Ghost::startRun(const Plome& hero) {
         next.reset();
     }
     kept = false;
-    recording.start(hero);
+    // Actions polled before the run started do not count.
+    takePolledActions();
+    recording.start(heroPoseOf(hero));
     previousStep = best ? std::min(firstMoveStep(*best), best->finishStep) : 0;
     currentStep = previousStep;
     clockStartedAfter = 0;
 }
 
 void Ghost::afterStep(const Plome& hero, bool won, bool newBest, bool clockStarted) {
-    recording.recordStep(hero, won);
+    recording.recordStep(takePolledActions(), heroPoseOf(hero), won);
     if (clockStarted && clockStartedAfter == 0) {
         clockStartedAfter = recording.stepsRun();
     }
@@ -86,7 +91,7 @@ void Ghost::afterStep(const Plome& hero, bool won, bool newBest, bool clockStart
         kept = true;
         next = recording.run();
         if (!file.empty() && track) {
-            writeGhostFile(file, *next, *track);
+            trial::writeGhostFile(file, *next, *track);
         }
     }
 }

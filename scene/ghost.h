@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "scene/run_recording.h"
+#include "scene/hero_pose.h"
+#include "trial/run_recording.h"
 
 namespace quarn {
 class Shader;
@@ -49,14 +50,14 @@ public:
     uint32_t shownStep() const { return currentStep; }
 
     bool shown = true;  // G: the player sees the ghost
-    RunRecording recording;        // the run in play
-    std::optional<RunRecord> best;  // the run the ghost shows
+    trial::RunRecording recording;        // the run in play
+    std::optional<trial::RunRecord> best;  // the run the ghost shows
     HeroMatrices drawn;            // the ghost as the next main pass draws it
 
 private:
     std::string file;
     std::optional<uint64_t> track;
-    std::optional<RunRecord> next;  // a new best won in this run, raced from the next
+    std::optional<trial::RunRecord> next;  // a new best won in this run, raced from the next
     bool kept = false;              // this run's win was already kept
     uint32_t previousStep = 0;
     uint32_t currentStep = 0;

@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "trial/step_actions.h"
+
 struct GLFWwindow;
 
 namespace quarn {
@@ -80,26 +82,9 @@ InputSource& input();
 // Installs a source (not owned); null restores the GLFW source.
 void setInputSource(InputSource* source);
 
-// What the player's character and the rules ask for, from the keys or the gamepad.
-enum class Action {
-    WalkForward,   // UP, left stick up, D-pad up
-    WalkBackward,  // DOWN, left stick down, D-pad down
-    TurnLeft,      // LEFT, left stick left, D-pad left
-    TurnRight,     // RIGHT, left stick right, D-pad right
-    Jump,          // SPACE, south button
-    ClearResult,   // R, east button
-};
-
 // A stick counts only beyond this share of its travel, so a worn stick resting a little
 // off centre does not walk; how far it is pushed does not matter beyond that.
 constexpr float kStickDeadZone = 0.25f;
-
-// Actions as bits, bit i for the Action numbered i: what a run records per step.
-using ActionSet = uint8_t;
-constexpr ActionSet actionBit(Action action) {
-    return static_cast<ActionSet>(1u << static_cast<unsigned>(action));
-}
-constexpr ActionSet kAllActions = 0x3f;  // the six actions above
 
 // The key (a GLFW key code) that holds the action.
 int actionKey(Action action);

@@ -140,7 +140,7 @@ std::vector<std::string> levelImagePaths() {
 }
 
 Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, physics::Foundation* foundation,
-             physics::Cooking* cooking, const Track& track)
+             physics::Cooking* cooking, const trial::Track& track)
     : levelFile(track.levelFile), trackNumber(track.number), window(window), foundation(foundation),
       physics(physics), cooking(cooking) {
     mainProgram = mainShader;
@@ -160,7 +160,7 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     }
 
     // The gates a record run passes; a level without them plays, but keeps no records.
-    checkpoints = Checkpoints::load(levelFile);
+    checkpoints = trial::Checkpoints::load(levelFile);
 
     // 1. The physics world comes first: the player's controller needs its manager.
     if (!createPhysicsWorld()) {

@@ -12,9 +12,7 @@
 #include "gfx/texture.h"
 #include "physics/controller.h"
 #include "physics/types.h"
-#include "scene/best_time.h"
 #include "scene/camera.h"
-#include "scene/checkpoints.h"
 #include "scene/cube.h"
 #include "scene/decoration_fade.h"
 #include "scene/frustum.h"
@@ -23,9 +21,11 @@
 #include "scene/ghost.h"
 #include "scene/light.h"
 #include "scene/plome.h"
-#include "scene/run_clock.h"
-#include "scene/tracks.h"
 #include "scene/terrain_height.h"
+#include "trial/best_time.h"
+#include "trial/checkpoints.h"
+#include "trial/run_clock.h"
+#include "trial/tracks.h"
 
 struct GLFWwindow;
 
@@ -50,9 +50,8 @@ constexpr size_t kFinishIndex = 17;
 // Half the crate's edge, metres: its collider is a box this far from its centre each way.
 constexpr float kCrateHalfExtent = 0.8f;
 
-// The game runs in steps of exactly this many seconds, whatever the frame rate: gravity,
-// the jump and the world's solver are tuned for 60 steps a second.
-constexpr double kStepTime = 1.0 / 60.0;
+// The game's fixed step (the run's clock counts them).
+using trial::kStepTime;
 // A frame catches up at most this much game time; below two frames a second the game runs
 // slower than real time instead of leaping.
 constexpr double kMaxCatchUp = 0.5;  // seconds
@@ -65,7 +64,7 @@ class Scene : public physics::ControllerHitReport {
 public:
     // Builds the level of `track` (start-up hands down the one the player picked).
     Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, physics::Foundation* foundation,
-          physics::Cooking* cooking, const Track& track = tracks().front());
+          physics::Cooking* cooking, const trial::Track& track = trial::tracks().front());
     ~Scene() override;
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -157,9 +156,9 @@ public:
     bool gameOver = false;
     bool gameWon = false;
     bool paused = false;     // P: the world, the timer and every object stand still
-    RunClock runClock;       // from the player's first move to a result
-    Checkpoints checkpoints; // the gates a record run passes, from the level's table
-    BestTime bestTime;       // start-up points it at the player's record file
+    trial::RunClock runClock;       // from the player's first move to a result
+    trial::Checkpoints checkpoints; // the gates a record run passes, from the level's table
+    trial::BestTime bestTime;       // start-up points it at the player's record file
     bool newBest = false;    // this run's win beat the best before it
     // One short line under the result: why the run was lost, or why a win does not count
     // as a record; empty when there is nothing to add. Cleared with the result.

@@ -21,9 +21,9 @@ constexpr float kBelow = 3.0f;           // metres under the surface: a hero sun
 
 }  // namespace
 
-std::vector<scene::CheckpointGate> checkpointGates(const LevelLayout& layout) {
+std::vector<trial::CheckpointGate> checkpointGates(const LevelLayout& layout) {
     const std::vector<Waypoint>& track = layout.track;
-    std::vector<scene::CheckpointGate> gates;
+    std::vector<trial::CheckpointGate> gates;
     if (track.size() < 2) {
         return gates;
     }
@@ -43,7 +43,7 @@ std::vector<scene::CheckpointGate> checkpointGates(const LevelLayout& layout) {
         const size_t here = std::min(i, track.size() - 2);
         const Waypoint& a = track[here];
         const Waypoint& b = track[here + 1];
-        scene::CheckpointGate gate;
+        trial::CheckpointGate gate;
         gate.centre = glm::vec3(a.x, a.surfaceY, a.z);
         gate.forward = glm::normalize(glm::vec3(b.x - a.x, 0.0f, b.z - a.z));
         gate.halfWidth = layout.trackHalfWidth + kWidthMargin;

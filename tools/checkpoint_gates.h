@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "scene/checkpoint_table.h"
 #include "tools/level_layout.h"
+#include "trial/checkpoint_table.h"
 
 namespace quarn::levelgen {
 
 // Gates every 20-30 m of the centreline, none in the first and last stretches (the start and
 // the jump onto the crate), each as wide as the track with a margin and as high as a jump
 // from the track around it reaches.
-std::vector<scene::CheckpointGate> checkpointGates(const LevelLayout& layout);
+std::vector<trial::CheckpointGate> checkpointGates(const LevelLayout& layout);
 
 }  // namespace quarn::levelgen

@@ -17,7 +17,7 @@
 
 namespace fs = std::filesystem;
 using namespace quarn::levelgen;
-namespace scene = quarn::scene;
+namespace trial = quarn::trial;
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         buildLevelModel(layout, writer);
         const std::string number = std::to_string(track);
         ok = writer.write((root / ("Model/SnowTerrain/track" + number + ".dae")).string()) && ok;
-        ok = scene::writeCheckpointTable((root / ("Model/SnowTerrain/track" + number + ".checkpoints")).string(),
+        ok = trial::writeCheckpointTable((root / ("Model/SnowTerrain/track" + number + ".checkpoints")).string(),
                                          checkpointGates(layout)) &&
              ok;
         // The first track's map keeps its name from the days of one track.

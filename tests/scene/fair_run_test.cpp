@@ -273,7 +273,7 @@ TEST_F(SceneTest, AHeroLostInTheLakeSinksUnderTheSurface) {
 
 // Without a checkpoint table no win can be a record, and the result says so.
 TEST_F(SceneTest, ALevelWithoutCheckpointsKeepsNoRecord) {
-    level->checkpoints = scene::Checkpoints();
+    level->checkpoints = trial::Checkpoints();
     keys.tap(GLFW_KEY_UP);
     step(1.0f / 60.0f);
     const physics::Vec3 c =

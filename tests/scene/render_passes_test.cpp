@@ -12,10 +12,11 @@
 #include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/shell.h"
+#include "scene/hero_pose.h"
 #include "scene/plome.h"
-#include "scene/run_recording.h"
 #include "tests/gfx/test_shader.h"
 #include "tests/support/scene_fixture.h"
+#include "trial/run_recording.h"
 
 namespace quarn {
 namespace {
@@ -378,8 +379,8 @@ TEST_F(RenderPassesTest, ProgramWithOnlyOneOfViewAndProjectionGetsNeither) {
 // A ghost beside the hero, three metres to his left: the main pass draws it blended, in a
 // cool tint, over what stands behind it; G's switch hides it; the shadow pass never sees it.
 TEST_F(RenderPassesTest, TheGhostIsDrawnSeeThroughAndCoolInTheMainPassAlone) {
-    scene::RunRecord run;
-    scene::HeroPose pose = scene::heroPoseOf(*level->player);
+    trial::RunRecord run;
+    trial::HeroPose pose = scene::heroPoseOf(*level->player);
     pose.body[9] -= 3.0f;  // the position's x
     run.poses = {pose, pose};
     run.actions = {0};

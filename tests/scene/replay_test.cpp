@@ -14,14 +14,16 @@
 #include <vector>
 
 #include "app/keys.h"
+#include "app/replay_keys.h"
 #include "app/shell.h"
 #include "physics/actor.h"
-#include "scene/ghost_file.h"
+#include "scene/hero_pose.h"
 #include "scene/plome.h"
-#include "scene/replay_input.h"
 #include "tests/support/autopilot.h"
 #include "tests/support/scene_fixture.h"
 #include "tools/level_layout.h"
+#include "trial/ghost_file.h"
+#include "trial/replay_input.h"
 
 namespace quarn {
 namespace {
@@ -59,9 +61,9 @@ protected:
         char pattern[] = "/tmp/quarn_replay_XXXXXX";
         dataHome = mkdtemp(pattern);
         testing::internal::CaptureStderr();  // "no record yet"
-        level->bestTime = scene::BestTime(dataHome + "/quarn/best_time");
+        level->bestTime = trial::BestTime(dataHome + "/quarn/best_time");
         testing::internal::GetCapturedStderr();
-        const std::string ghostFile = scene::ghostPath(level->bestTime.path(), 1);
+        const std::string ghostFile = trial::ghostPath(level->bestTime.path(), 1);
         level->ghost.load(ghostFile, scene::kLevelFile);
         return ghostFile;
     }
@@ -173,8 +175,8 @@ TEST_F(ReplayTest, AWonRunReplaysFromItsFileToTheSameFinishAtAnyFrameRate) {
     EXPECT_EQ(level->ghost.recording.run().finishStep, won.finishStep);
 
     std::string why;
-    const std::optional<scene::GhostRun> file =
-        scene::readGhostFile(ghostFile, *scene::trackIdentity(scene::kLevelFile), &why);
+    const std::optional<trial::GhostRun> file =
+        trial::readGhostFile(ghostFile, *trial::trackIdentity(scene::kLevelFile), &why);
     ASSERT_TRUE(file) << why;
     EXPECT_EQ(file->record.finishStep, won.finishStep);
     EXPECT_EQ(file->record.actions, level->ghost.recording.run().actions);
@@ -195,8 +197,9 @@ TEST_F(ReplayTest, AWonRunReplaysFromItsFileToTheSameFinishAtAnyFrameRate) {
         level = app::scene.get();
         level->ghost.load(ghostFile, scene::kLevelFile);
         ASSERT_TRUE(level->ghost.present());
-        scene::ReplayInput replay(file->record.actions, level->ghost.recording, keys);
-        setInputSource(&replay);
+        const trial::ReplayInput replay(file->record.actions, level->ghost.recording);
+        ReplayKeys replayKeys(replay, keys);
+        setInputSource(&replayKeys);
         EXPECT_TRUE(playUntilWon(frameTime, won.finishStep, true) == won) << "at " << 1.0 / frameTime << " fps";
         level->startNewRun();
         EXPECT_TRUE(playUntilWon(frameTime, won.finishStep, false) == won) << "after a new run at " << 1.0 / frameTime << " fps";
@@ -208,10 +211,10 @@ TEST_F(ReplayTest, AWonRunReplaysFromItsFileToTheSameFinishAtAnyFrameRate) {
 // while the game is paused, stops at its finish and goes back to the start with a new run;
 // G hides and shows it.
 TEST_F(ReplayTest, TheGhostFollowsTheStepsPausesStopsAtItsFinishAndRestarts) {
-    scene::RunRecord run;
+    trial::RunRecord run;
     // A short best run: the start, then four steps walking along -z.
     for (int i = 0; i <= 4; ++i) {
-        scene::HeroPose pose = scene::heroPoseOf(*level->player);
+        trial::HeroPose pose = scene::heroPoseOf(*level->player);
         pose.body[9 + 2] -= static_cast<float>(i);  // the position's z
         run.poses.push_back(pose);
     }

@@ -17,8 +17,8 @@
 #include "app/track_menu.h"
 #include "physics/actor.h"
 #include "scene/plome.h"
-#include "scene/tracks.h"
 #include "tests/support/scene_fixture.h"
+#include "trial/tracks.h"
 
 namespace quarn {
 namespace {
@@ -72,7 +72,7 @@ protected:
     // Tells the rule that the hero went through every checkpoint gate, as a run along the
     // whole track does.
     void passEveryGate() {
-        for (const scene::CheckpointGate& gate : level->checkpoints.table()) {
+        for (const trial::CheckpointGate& gate : level->checkpoints.table()) {
             level->checkpoints.step(gate.centre - gate.forward, gate.centre + gate.forward);
         }
         ASSERT_TRUE(level->checkpoints.allPassed());
@@ -98,7 +98,7 @@ protected:
         dataHome = mkdtemp(pattern);
         const std::string file = dataHome + "/quarn/best_time";
         testing::internal::CaptureStderr();  // "no record yet"
-        level->bestTime = scene::BestTime(file);
+        level->bestTime = trial::BestTime(file);
         testing::internal::GetCapturedStderr();
         return file;
     }
@@ -320,7 +320,7 @@ TEST_F(RunTest, AWinSetsTheBestTimeOnlyWhenItIsFaster) {
     winNow();
     EXPECT_TRUE(level->newBest);
     testing::internal::CaptureStderr();
-    const scene::BestTime relaunched(file);
+    const trial::BestTime relaunched(file);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_NEAR(relaunched.best(), kDt, 0.001f);
 }
@@ -340,10 +340,10 @@ TEST_F(RunTest, OnACardNAndTheTrackListAskForAnotherTrack) {
 
     pressKey(GLFW_KEY_TAB);
     ASSERT_TRUE(trackMenu.open);
-    EXPECT_EQ(trackMenu.lines.size(), scene::tracks().size());
+    EXPECT_EQ(trackMenu.lines.size(), trial::tracks().size());
     EXPECT_EQ(selectedTrack(), 1) << "the list opens on the track being played";
     pressKey(GLFW_KEY_UP);
-    EXPECT_EQ(selectedTrack(), static_cast<int>(scene::tracks().size())) << "wraps round";
+    EXPECT_EQ(selectedTrack(), static_cast<int>(trial::tracks().size())) << "wraps round";
     pressKey(GLFW_KEY_DOWN);
     pressKey(GLFW_KEY_DOWN);
     pressKey(GLFW_KEY_DOWN);

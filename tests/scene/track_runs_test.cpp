@@ -11,11 +11,11 @@
 
 #include "app/shell.h"
 #include "scene/plome.h"
-#include "scene/tracks.h"
 #include "tests/support/autopilot.h"
 #include "tests/support/frame_pacer.h"
 #include "tests/support/scene_fixture.h"
 #include "tools/level_layout.h"
+#include "trial/tracks.h"
 
 namespace quarn {
 namespace {
@@ -33,7 +33,7 @@ std::vector<RunCase> runCases() {
     const double frameTimes[][2] = {
         {1.0 / 60.0, 1.0 / 60.0}, {1.0 / 10.0, 1.0 / 10.0}, {1.0 / 3.0, 1.0 / 3.0}, {1.0 / 1000.0, 1.0 / 3.0}};
     std::vector<RunCase> cases;
-    for (const scene::Track& track : scene::tracks()) {
+    for (const trial::Track& track : trial::tracks()) {
         for (const auto& times : frameTimes) {
             cases.push_back({track.number, times[0], times[1]});
         }

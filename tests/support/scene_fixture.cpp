@@ -35,7 +35,7 @@ void SceneTest::SetUp() {
     ASSERT_NE(window, nullptr);
     buildShellOnce(window);
     glUseProgram(mainShader->program);
-    const scene::Track* track = scene::findTrack(trackNumber);
+    const trial::Track* track = trial::findTrack(trackNumber);
     ASSERT_NE(track, nullptr) << "no track " << trackNumber;
     app::scene = std::make_unique<scene::Scene>(window, mainShader.get(), engine.physics, engine.foundation,
                                                 engine.cooking, *track);

@@ -6,14 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene/input.h"
-#include "scene/math.h"
+#include "trial/step_actions.h"
 
-namespace quarn::scene {
+namespace quarn::trial {
 
-class Plome;
-
-// How the hero's limbs swing in a pose (as Plome::update poses them).
+// How the hero's limbs swing in a pose (as the hero's update poses them).
 enum class LimbSwing : uint8_t {
     None = 0,   // along the body: standing, jumping
     Walk = 1,   // hands and legs about the body's x axis, by armSwing and legSwing
@@ -27,16 +24,6 @@ struct HeroPose {
     float legSwing = 0.0f; // degrees
     LimbSwing limbs = LimbSwing::None;
 };
-
-// The hero's pose as it stands now.
-HeroPose heroPoseOf(const Plome& hero);
-// The model matrices of the body and the four limbs (left hand, right hand, left leg,
-// right leg) of a pose, placed as the hero places them.
-struct HeroMatrices {
-    mat4 body{1.0f};
-    mat4 limbs[4] = {mat4(1.0f), mat4(1.0f), mat4(1.0f), mat4(1.0f)};
-};
-HeroMatrices heroMatricesOf(const HeroPose& pose, const Plome& hero);
 
 // A run recorded at the game's step: poses[0] is the start, poses[n] the pose after step n,
 // actions[n - 1] what step n acted on.
@@ -53,11 +40,11 @@ constexpr uint32_t kMaxRecordedSteps = 10 * 60 * 60;
 
 class RunRecording {
 public:
-    // A run starts from the hero's pose now; actions polled before it do not count.
-    void start(const Plome& hero);
+    // A run starts from the hero's pose at its start.
+    void start(const HeroPose& hero);
     // After every game step of the run (the world stepped): what the step acted on and
     // where the hero stands. The first win ends the record; the steps go on being counted.
-    void recordStep(const Plome& hero, bool won);
+    void recordStep(ActionSet acted, const HeroPose& hero, bool won);
 
     // Steps since the run started, recorded or not.
     uint32_t stepsRun() const { return steps; }
@@ -71,4 +58,4 @@ private:
     bool full = false;  // past kMaxRecordedSteps: the record stopped short of a finish
 };
 
-}  // namespace quarn::scene
+}  // namespace quarn::trial

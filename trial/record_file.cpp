@@ -1,4 +1,4 @@
-#include "scene/record_file.h"
+#include "trial/record_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,7 +13,7 @@
 #include <thread>
 #include <utility>
 
-namespace quarn::scene {
+namespace quarn::trial {
 
 namespace {
 
@@ -198,4 +198,4 @@ bool replaceRecord(const std::string& path,
     return writeAndRename(folder, path, *bytes);
 }
 
-}  // namespace quarn::scene
+}  // namespace quarn::trial

@@ -1,6 +1,6 @@
-#include "scene/tracks.h"
+#include "trial/tracks.h"
 
-namespace quarn::scene {
+namespace quarn::trial {
 
 const std::vector<Track>& tracks() {
     // The generator writes one file per track; track 1 is the original level.
@@ -31,4 +31,4 @@ std::string trackListText() {
     return text;
 }
 
-}  // namespace quarn::scene
+}  // namespace quarn::trial

@@ -3,13 +3,13 @@
 // Scene; a record that cannot be read or written never stops the game.
 //
 // The file holds one decimal number of seconds with three places and a newline ("24.250\n");
-// it is written through replaceRecord (scene/record_file.h). Anything else in it, or a time
+// it is written through replaceRecord (trial/record_file.h). Anything else in it, or a time
 // below one step of the game, is a damaged record.
 #pragma once
 
 #include <string>
 
-namespace quarn::scene {
+namespace quarn::trial {
 
 class BestTime {
 public:
@@ -45,4 +45,4 @@ std::string bestTimePath();
 // track), another's has the track's number after it ("best_time_track2").
 std::string bestTimePath(int track);
 
-}  // namespace quarn::scene
+}  // namespace quarn::trial

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace quarn::scene {
+namespace quarn::trial {
 
 struct CheckpointGate {
     glm::vec3 centre{0.0f};
@@ -42,4 +42,4 @@ std::string formatCheckpointTable(const std::vector<CheckpointGate>& gates);
 // Writes the table to path; false when it cannot be written.
 bool writeCheckpointTable(const std::string& path, const std::vector<CheckpointGate>& gates);
 
-}  // namespace quarn::scene
+}  // namespace quarn::trial

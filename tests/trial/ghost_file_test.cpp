@@ -1,6 +1,6 @@
 // The ghost file through its real reader and writer, in a temporary folder: a run survives
 // the round trip bit for bit, and every kind of damaged or foreign file is refused with one
-// reason, the loading ghost naming the file in one line.
+// reason.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,10 +12,9 @@
 #include <functional>
 #include <string>
 
-#include "scene/ghost.h"
-#include "scene/ghost_file.h"
+#include "trial/ghost_file.h"
 
-namespace quarn::scene {
+namespace quarn::trial {
 namespace {
 
 constexpr uint64_t kTrack = 0x1234abcd5678ef90ull;
@@ -193,29 +192,5 @@ TEST_F(GhostFileTest, WhatIsNoFileIsRefused) {
     EXPECT_EQ(why, "not a regular file");
 }
 
-// The game says it in one line naming the file and plays on without a ghost; a missing
-// file is only no ghost yet.
-TEST_F(GhostFileTest, ALoadingGhostNamesTheFileAndWhatIsWrong) {
-    const std::string trackFile = folder + "/track1.dae";
-    std::ofstream(trackFile) << "a track";
-    Ghost ghost;
-    testing::internal::CaptureStderr();
-    ghost.load(file, trackFile);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_FALSE(ghost.present());
-
-    writeBytes(encodeGhost(sampleRun(), kTrack));  // another track's identity
-    testing::internal::CaptureStderr();
-    ghost.load(file, trackFile);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Ghost: " + file + ": recorded on another track; no ghost\n");
-    EXPECT_FALSE(ghost.present());
-
-    writeBytes(encodeGhost(sampleRun(), *trackIdentity(trackFile)));
-    testing::internal::CaptureStderr();
-    ghost.load(file, trackFile);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(ghost.present());
-}
-
 }  // namespace
-}  // namespace quarn::scene
+}  // namespace quarn::trial

@@ -1,4 +1,4 @@
-#include "scene/ghost_file.h"
+#include "trial/ghost_file.h"
 
 #include <cerrno>
 #include <cmath>
@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "scene/record_file.h"
+#include "trial/record_file.h"
 
 #ifndef QUARN_GAME_VERSION
 #define QUARN_GAME_VERSION "unknown"
 #endif
 
-namespace quarn::scene {
+namespace quarn::trial {
 
 namespace {
 
@@ -219,4 +219,4 @@ std::optional<GhostRun> readGhostFile(const std::string& path, uint64_t track, s
     return decodeGhost(*bytes, track, why);
 }
 
-}  // namespace quarn::scene
+}  // namespace quarn::trial

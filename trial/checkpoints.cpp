@@ -1,10 +1,10 @@
-#include "scene/checkpoints.h"
+#include "trial/checkpoints.h"
 
 #include <cmath>
 #include <cstdio>
 #include <utility>
 
-namespace quarn::scene {
+namespace quarn::trial {
 
 Checkpoints::Checkpoints(std::vector<CheckpointGate> gates) : gates(std::move(gates)) {}
 
@@ -18,7 +18,7 @@ Checkpoints Checkpoints::load(const std::string& levelFile) {
     return Checkpoints(std::move(gates));
 }
 
-void Checkpoints::step(const vec3& from, const vec3& to) {
+void Checkpoints::step(const glm::vec3& from, const glm::vec3& to) {
     if (next >= gates.size()) {
         return;
     }
@@ -30,8 +30,8 @@ void Checkpoints::step(const vec3& from, const vec3& to) {
         return;
     }
     const float t = before / (before - after);
-    const vec3 crossing = from + (to - from) * t;
-    const vec3 across(-gate.forward.z, 0.0f, gate.forward.x);
+    const glm::vec3 crossing = from + (to - from) * t;
+    const glm::vec3 across(-gate.forward.z, 0.0f, gate.forward.x);
     const bool inside = std::fabs(glm::dot(crossing - gate.centre, across)) <= gate.halfWidth &&
                         crossing.y >= gate.bottom && crossing.y <= gate.top;
     if (inside) {
@@ -39,4 +39,4 @@ void Checkpoints::step(const vec3& from, const vec3& to) {
     }
 }
 
-}  // namespace quarn::scene
+}  // namespace quarn::trial

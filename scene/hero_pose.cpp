@@ -1,8 +1,11 @@
-#include "scene/run_recording.h"
+#include "scene/hero_pose.h"
 
 #include "scene/plome.h"
 
 namespace quarn::scene {
+
+using trial::HeroPose;
+using trial::LimbSwing;
 
 HeroPose heroPoseOf(const Plome& hero) {
     HeroPose pose;
@@ -47,31 +50,6 @@ HeroMatrices heroMatricesOf(const HeroPose& pose, const Plome& hero) {
         }
     }
     return m;
-}
-
-void RunRecording::start(const Plome& hero) {
-    record = RunRecord();
-    record.poses.push_back(heroPoseOf(hero));
-    steps = 0;
-    full = false;
-    takePolledActions();
-}
-
-void RunRecording::recordStep(const Plome& hero, bool won) {
-    const ActionSet acted = takePolledActions();
-    ++steps;
-    if (complete() || full) {
-        return;
-    }
-    if (record.stepCount() >= kMaxRecordedSteps) {
-        full = true;
-        return;
-    }
-    record.actions.push_back(acted);
-    record.poses.push_back(heroPoseOf(hero));
-    if (won) {
-        record.finishStep = record.stepCount();
-    }
 }
 
 }  // namespace quarn::scene

@@ -11,12 +11,13 @@
 #include <fstream>
 #include <string>
 
-#include "scene/checkpoints.h"
+#include "trial/checkpoints.h"
 
 namespace quarn {
 namespace {
 
-using scene::CheckpointGate;
+using trial::CheckpointGate;
+using glm::vec3;
 
 class CheckpointTableTest : public ::testing::Test {
 protected:
@@ -51,18 +52,18 @@ std::vector<CheckpointGate> twoGates() {
 
 TEST_F(CheckpointTableTest, WrittenTablesReadBackAndTheLevelNamesItsTable) {
     const std::string path = folder + "/track.checkpoints";
-    ASSERT_TRUE(scene::writeCheckpointTable(path, twoGates()));
+    ASSERT_TRUE(trial::writeCheckpointTable(path, twoGates()));
     std::string error;
-    const std::vector<CheckpointGate> gates = scene::readCheckpointTable(path, &error);
+    const std::vector<CheckpointGate> gates = trial::readCheckpointTable(path, &error);
     ASSERT_EQ(gates.size(), 2u) << error;
     EXPECT_EQ(gates[1].centre, twoGates()[1].centre);
     EXPECT_EQ(gates[1].forward, twoGates()[1].forward);
     EXPECT_EQ(gates[0].top, 6.0f);
-    EXPECT_EQ(scene::checkpointTablePath("Model/SnowTerrain/track1.dae"), "Model/SnowTerrain/track1.checkpoints");
+    EXPECT_EQ(trial::checkpointTablePath("Model/SnowTerrain/track1.dae"), "Model/SnowTerrain/track1.checkpoints");
 }
 
 TEST_F(CheckpointTableTest, ADamagedOrMissingTableIsOneLineAndNoGates) {
-    const std::string good = scene::formatCheckpointTable(twoGates());
+    const std::string good = trial::formatCheckpointTable(twoGates());
     const std::string firstGate = good.substr(good.find('\n', good.find("gates")) + 1);
     struct DamagedCase {
         const char* name;
@@ -88,7 +89,7 @@ TEST_F(CheckpointTableTest, ADamagedOrMissingTableIsOneLineAndNoGates) {
     for (const DamagedCase& damaged : cases) {
         const std::string path = write(damaged.text);
         std::string error;
-        EXPECT_TRUE(scene::readCheckpointTable(path, &error).empty()) << damaged.name;
+        EXPECT_TRUE(trial::readCheckpointTable(path, &error).empty()) << damaged.name;
         EXPECT_NE(error.find(path), std::string::npos) << damaged.name << ": " << error;
         EXPECT_NE(error.find(damaged.says), std::string::npos) << damaged.name << ": " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << damaged.name;
@@ -99,13 +100,13 @@ TEST_F(CheckpointTableTest, ADamagedOrMissingTableIsOneLineAndNoGates) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {folder + "/missing.checkpoints", folder, fifo}) {
         std::string error;
-        EXPECT_TRUE(scene::readCheckpointTable(path, &error).empty()) << path;
+        EXPECT_TRUE(trial::readCheckpointTable(path, &error).empty()) << path;
         EXPECT_NE(error.find("records are not kept"), std::string::npos) << error;
     }
 
     // Loaded for a level, a missing table prints its one line and keeps no gates.
     testing::internal::CaptureStderr();
-    const scene::Checkpoints none = scene::Checkpoints::load(folder + "/nothing.dae");
+    const trial::Checkpoints none = trial::Checkpoints::load(folder + "/nothing.dae");
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(none.hasTable());
     EXPECT_FALSE(none.allPassed());
@@ -133,13 +134,13 @@ TEST(CheckpointsTest, AGateCountsWhenCrossedForwardsInsideItAndInOrder) {
         {"a slanted step in at the edge", {{{-2.5f, 1, -9}, {-3.5f, 1, -11}, 1}}},
     };
     for (const RuleCase& rule : cases) {
-        scene::Checkpoints gates(twoGates());
+        trial::Checkpoints gates(twoGates());
         for (const Move& move : rule.moves) {
             gates.step(move.from, move.to);
             EXPECT_EQ(gates.passed(), move.passedAfter) << rule.name;
         }
     }
-    scene::Checkpoints gates(twoGates());
+    trial::Checkpoints gates(twoGates());
     gates.step(vec3(0, 1, -9), vec3(0, 1, -11));
     gates.step(vec3(0, 1, -29), vec3(0, 1, -31));
     EXPECT_TRUE(gates.allPassed());

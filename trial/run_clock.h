@@ -2,7 +2,11 @@
 // then counts game steps until a result. Owned by the Scene.
 #pragma once
 
-namespace quarn::scene {
+namespace quarn::trial {
+
+// The game runs in steps of exactly this many seconds, whatever the frame rate: gravity,
+// the jump and the world's solver are tuned for 60 steps a second.
+constexpr double kStepTime = 1.0 / 60.0;
 
 class RunClock {
 public:
@@ -20,4 +24,4 @@ private:
     bool running = false;
 };
 
-}  // namespace quarn::scene
+}  // namespace quarn::trial

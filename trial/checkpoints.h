@@ -3,13 +3,14 @@
 // misses some. Owned by the Scene; the table comes from the level's checkpoint file.
 #pragma once
 
+#include <glm/glm.hpp>
+
 #include <string>
 #include <vector>
 
-#include "scene/checkpoint_table.h"
-#include "scene/math.h"
+#include "trial/checkpoint_table.h"
 
-namespace quarn::scene {
+namespace quarn::trial {
 
 class Checkpoints {
 public:
@@ -25,7 +26,7 @@ public:
     void reset() { next = 0; }
     // The hero's centre moved from `from` to `to` in one step: the next gate counts when the
     // move crosses its plane forwards inside its width and height.
-    void step(const vec3& from, const vec3& to);
+    void step(const glm::vec3& from, const glm::vec3& to);
 
     bool hasTable() const { return !gates.empty(); }
     bool allPassed() const { return hasTable() && next == gates.size(); }
@@ -37,4 +38,4 @@ private:
     size_t next = 0;  // index of the gate to pass next
 };
 
-}  // namespace quarn::scene
+}  // namespace quarn::trial

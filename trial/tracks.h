@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace quarn::scene {
+namespace quarn::trial {
 
 struct Track {
     int number = 0;               // 1, 2, ...: what the player types after --track
@@ -22,4 +22,4 @@ const Track* findTrack(int number);
 // "1 (Snow Ridge), 2 (Long Traverse), ...": every track, for a message naming them.
 std::string trackListText();
 
-}  // namespace quarn::scene
+}  // namespace quarn::trial

@@ -1,4 +1,4 @@
-#include "scene/checkpoint_table.h"
+#include "trial/checkpoint_table.h"
 
 #include <cerrno>
 #include <clocale>
@@ -7,9 +7,9 @@
 #include <optional>
 #include <sstream>
 
-#include "scene/record_file.h"
+#include "trial/record_file.h"
 
-namespace quarn::scene {
+namespace quarn::trial {
 
 namespace {
 
@@ -123,4 +123,4 @@ bool writeCheckpointTable(const std::string& path, const std::vector<CheckpointG
     return std::fclose(file) == 0 && written;
 }
 
-}  // namespace quarn::scene
+}  // namespace quarn::trial

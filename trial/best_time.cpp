@@ -1,4 +1,4 @@
-#include "scene/best_time.h"
+#include "trial/best_time.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include <optional>
 #include <utility>
 
-#include "scene/record_file.h"
-#include "scene/scene.h"
+#include "trial/record_file.h"
+#include "trial/run_clock.h"
 
-namespace quarn::scene {
+namespace quarn::trial {
 
 namespace {
 
@@ -141,4 +141,4 @@ std::string bestTimePath(int track) {
     return first + "_track" + std::to_string(track);
 }
 
-}  // namespace quarn::scene
+}  // namespace quarn::trial

@@ -27,9 +27,9 @@
 #include <optional>
 #include <string>
 
-#include "scene/run_recording.h"
+#include "trial/run_recording.h"
 
-namespace quarn::scene {
+namespace quarn::trial {
 
 constexpr uint32_t kGhostFormatVersion = 1;
 constexpr uint32_t kGhostStepRate = 60;  // steps per second: the game's fixed step
@@ -57,4 +57,4 @@ bool writeGhostFile(const std::string& path, const RunRecord& record, uint64_t t
 // The run in the file, or none, with why naming what is wrong (without the path).
 std::optional<GhostRun> readGhostFile(const std::string& path, uint64_t track, std::string* why);
 
-}  // namespace quarn::scene
+}  // namespace quarn::trial

@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-namespace quarn::scene {
+namespace quarn::trial {
 
 // Replaces the record file at `path` atomically under an advisory lock on the folder's lock
 // file: decide() gets the current content (nullopt when there is none or it is not a regular
@@ -34,4 +34,4 @@ bool replaceRecord(const std::string& path,
 // errno is ENOENT after a nullopt for a missing file, so a first start can tell it apart.
 std::optional<std::string> readRecord(const std::string& path, std::size_t maxBytes, std::string* why = nullptr);
 
-}  // namespace quarn::scene
+}  // namespace quarn::trial

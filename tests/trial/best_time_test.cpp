@@ -2,7 +2,7 @@
 // never stopped by a missing, damaged, hostile or unwritable record, and kept whole and the
 // fastest by two copies of the game writing at once. Every case works in a temporary data
 // folder of its own.
-#include "scene/best_time.h"
+#include "trial/best_time.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "scene/record_file.h"
+#include "trial/record_file.h"
 
-namespace quarn::scene {
+namespace quarn::trial {
 namespace {
 
 namespace fs = std::filesystem;
@@ -253,7 +253,7 @@ TEST_F(BestTimeTest, TwoCopiesWinningAtOnceKeepTheFastestTimeWhole) {
                 --copiesLeft;
             }
         }
-        const std::optional<std::string> text = quarn::scene::readRecord(record, 64);
+        const std::optional<std::string> text = quarn::trial::readRecord(record, 64);
         if (!text) {
             continue;  // before the first win
         }
@@ -323,4 +323,4 @@ TEST_F(BestTimeTest, TheRecordLivesInTheDataHomeElseUnderHome) {
 }
 
 }  // namespace
-}  // namespace quarn::scene
+}  // namespace quarn::trial

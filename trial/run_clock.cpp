@@ -1,6 +1,6 @@
-#include "scene/run_clock.h"
+#include "trial/run_clock.h"
 
-namespace quarn::scene {
+namespace quarn::trial {
 
 void RunClock::reset() {
     elapsed = 0.0f;
@@ -14,4 +14,4 @@ void RunClock::step(float deltaTime, bool playerMoved) {
     }
 }
 
-}  // namespace quarn::scene
+}  // namespace quarn::trial

@@ -1,0 +1,28 @@
+#include "trial/run_recording.h"
+
+namespace quarn::trial {
+
+void RunRecording::start(const HeroPose& hero) {
+    record = RunRecord();
+    record.poses.push_back(hero);
+    steps = 0;
+    full = false;
+}
+
+void RunRecording::recordStep(ActionSet acted, const HeroPose& hero, bool won) {
+    ++steps;
+    if (complete() || full) {
+        return;
+    }
+    if (record.stepCount() >= kMaxRecordedSteps) {
+        full = true;
+        return;
+    }
+    record.actions.push_back(acted);
+    record.poses.push_back(hero);
+    if (won) {
+        record.finishStep = record.stepCount();
+    }
+}
+
+}  // namespace quarn::trial
