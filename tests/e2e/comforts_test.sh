@@ -29,6 +29,7 @@ filled() {
 
 start_game
 wait_for_line "Loading assets from files via assimp and setting up scene..."
+wait_for_picture
 sleep 4
 screenshot "$SHOTS/start.png"
 filled "$SHOTS/start.png" 800x600

@@ -54,6 +54,24 @@ screenshot() {
     timeout 60 import -window "$GAME_WID" "$1" || fail "screenshot failed"
 }
 
+# wait_for_picture: waits until the window shows a drawn frame (not black), up to a minute:
+# the first frame compiles every program, which on a busy software rasterizer (the sanitizer
+# build beside other tests) can take far longer than the usual few seconds.
+wait_for_picture() {
+    local probe
+    probe=$(mktemp --suffix=.png)
+    for _ in $(seq 1 60); do
+        screenshot "$probe"
+        if [ "$(convert "$probe" -format "%[fx:mean > 0.05 ? 1 : 0]" info:)" = 1 ]; then
+            rm -f "$probe"
+            return 0
+        fi
+        sleep 1
+    done
+    rm -f "$probe"
+    fail "the window stayed black for a minute"
+}
+
 # stop_game: ESC, then the exit status must be 0. A frame can take seconds on a
 # software rasterizer (the first one compiles every program), so ESC is pressed again
 # until the game has gone, for up to a minute.
