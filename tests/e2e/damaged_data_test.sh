@@ -123,7 +123,7 @@ mkdir -p "$hostile/data/quarn"
 mkfifo "$hostile/data/quarn/best_time"
 hostile_table=(
     # file | damage | the line on standard error (extended regex)
-    "Texture/cfur01.jpg|fifo|Texture: could not load image Texture/cfur01.jpg"
+    "Texture/cfur01.jpg|fifo|Texture: could not load image Texture/cfur01.jpg \(not a regular file\)"
     "Texture/pusheen.png|wide|Texture: could not load image Texture/pusheen.png \(16385 x 1 pixels, beyond this OpenGL's limit of 16384\)"
     "$FONT|fifo|Font $FONT could not be read: .+"
     "Sound/jump.wav|fifo|Sound: could not read Sound/jump.wav \(not a regular file\); that sound stays silent"
