@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -37,6 +38,41 @@ void printLine(const std::string& line) {
     std::fflush(stderr);
 }
 
+// Plain ASCII from space to tilde: what the one result line may carry.
+bool printable(const std::string& text) {
+    for (const char c : text) {
+        if (c < 0x20 || c > 0x7e) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A file name as a line shows it: every byte outside printable ASCII as \xNN.
+std::string shown(const std::string& name) {
+    std::string text;
+    for (const char c : name) {
+        if (printable(std::string(1, c)) && c != '\\') {
+            text += c;
+            continue;
+        }
+        char escaped[5] = {};
+        std::snprintf(escaped, sizeof(escaped), "\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        text += escaped;
+    }
+    return text;
+}
+
+// The installed launcher starts the game in its data folder and names the folder the player
+// started in as QUARN_START_DIR: a relative file the player gives is found from there.
+std::string startFolderPath(const std::string& file) {
+    const char* start = std::getenv("QUARN_START_DIR");
+    if (file.empty() || file.front() == '/' || start == nullptr || *start == '\0') {
+        return file;
+    }
+    return std::string(start) + "/" + file;
+}
+
 }  // namespace
 
 ReplayArguments takeReplayArguments(int argc, const char* const* argv) {
@@ -44,6 +80,10 @@ ReplayArguments takeReplayArguments(int argc, const char* const* argv) {
     bool track = false;
     for (int i = 0; i < argc; ++i) {
         if (i > 0 && std::strcmp(argv[i], "--replay") == 0) {
+            if (arguments.requested) {
+                arguments.error = "Replay: --replay is given twice";
+                return arguments;
+            }
             arguments.requested = true;
             if (i + 1 >= argc) {
                 arguments.error = "Replay: --replay needs a file";
@@ -52,7 +92,8 @@ ReplayArguments takeReplayArguments(int argc, const char* const* argv) {
             arguments.file = argv[++i];
             continue;
         }
-        if (i > 0 && std::strcmp(argv[i], "--track") == 0) {
+        // "--track N" and "--track=N" alike.
+        if (i > 0 && std::strncmp(argv[i], "--track", 7) == 0 && (argv[i][7] == '\0' || argv[i][7] == '=')) {
             track = true;
         }
         arguments.rest.push_back(argv[i]);
@@ -64,6 +105,7 @@ ReplayArguments takeReplayArguments(int argc, const char* const* argv) {
 }
 
 int loadReplay(const std::string& file) {
+    const std::string path = startFolderPath(file);
     // The file names its track by an identity of the track's level file: try each track.
     std::string why;
     for (const trial::Track& track : trial::tracks()) {
@@ -72,7 +114,13 @@ int loadReplay(const std::string& file) {
             continue;
         }
         std::string trackWhy;
-        std::optional<trial::GhostRun> run = trial::readGhostFile(file, *identity, &trackWhy);
+        std::optional<trial::GhostRun> run = trial::readGhostFile(path, *identity, &trackWhy);
+        if (run && !printable(run->gameVersion)) {
+            // The version goes into the result line: a control character there would split the
+            // line or reach the terminal as a command.
+            printLine("Replay: " + shown(file) + ": damaged: the game version is not printable text");
+            return 0;
+        }
         if (run) {
             replay.emplace();
             replay->file = file;
@@ -84,7 +132,7 @@ int loadReplay(const std::string& file) {
             why = trackWhy;
         }
     }
-    printLine("Replay: " + file + ": " + (why.empty() ? "no track of this game can be read" : why));
+    printLine("Replay: " + shown(file) + ": " + (why.empty() ? "no track of this game can be read" : why));
     return 0;
 }
 
@@ -124,7 +172,7 @@ void checkReplay(GLFWwindow* window, const scene::Scene& level) {
     if (played.complete() && played.run().finishStep != finish) {
         replay->status = 1;
     }
-    std::printf("Replay: %s: %s; %s\n", replay->file.c_str(), recorded, outcome.c_str());
+    std::printf("Replay: %s: %s; %s\n", shown(replay->file).c_str(), recorded, outcome.c_str());
     std::fflush(stdout);
     replay->ended = true;
     setInputSource(nullptr);

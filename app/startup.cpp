@@ -83,6 +83,19 @@ void checkWindowSize() {
                    std::to_string(largest->second));
 }
 
+// The design's bare "ERROR;" for a window that cannot be made says nothing of why; a size of
+// 0 ("0", or "0x320", which reads as 0) is the one cause the player typed: a second line
+// names it. Empty for any other size.
+std::string zeroSizeLine() {
+    const bool width = renderSettings.windowWidth == 0;
+    const bool height = renderSettings.windowHeight == 0;
+    if (!width && !height) {
+        return std::string();
+    }
+    const std::string which = width && height ? "width and height are 0" : (width ? "width is 0" : "height is 0");
+    return "\nERROR: Window " + which + ": a window needs at least 1 pixel each way";
+}
+
 void createWindow() {
     if (glfwInit() == GLFW_FALSE) {
         fatalExit("ERROR: Could not init glfw.");
@@ -100,7 +113,7 @@ void createWindow() {
     window = glfwCreateWindow(static_cast<int>(renderSettings.windowWidth),
                               static_cast<int>(renderSettings.windowHeight), "Hello DRUV", monitor, nullptr);
     if (window == nullptr) {
-        fatalAfterGlfw("ERROR;");
+        fatalAfterGlfw("ERROR;" + zeroSizeLine());
     }
     glfwSetKeyCallback(window, keyCallback);
     // A key pressed and released between two polls still reads as pressed once, so a

@@ -1,5 +1,10 @@
 #include "app/track_menu.h"
 
+#include <sys/stat.h>
+
+#include <map>
+#include <optional>
+
 #include "app/hud.h"
 #include "trial/best_time.h"
 #include "trial/tracks.h"
@@ -8,6 +13,70 @@ namespace quarn {
 
 TrackMenu trackMenu;
 int requestedTrack = 0;
+
+namespace {
+
+// What the record file was when it was last read: any write (a new best, another copy's)
+// replaces it under a new inode, so an unchanged stamp means an unchanged record.
+struct RecordStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modified = 0;  // nanoseconds
+    long long changed = 0;   // nanoseconds
+
+    bool operator==(const RecordStamp& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+               modified == other.modified && changed == other.changed;
+    }
+};
+
+RecordStamp stampOf(const std::string& path) {
+    RecordStamp stamp;
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
+        return stamp;
+    }
+    stamp.exists = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified = info.st_mtim.tv_sec * 1000000000ll + info.st_mtim.tv_nsec;
+    stamp.changed = info.st_ctim.tv_sec * 1000000000ll + info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+struct KnownBest {
+    std::string path;
+    RecordStamp stamp;
+    std::optional<float> seconds;
+};
+
+// Each track's best as the list last read it. Reading a record that cannot be used prints
+// its line; the list reads a record again only when the file has changed, so each of those
+// lines is said once per start however often the list opens.
+std::map<int, KnownBest> knownBests;
+
+std::optional<float> bestOf(int track) {
+    const std::string path = trial::bestTimePath(track);
+    // No data folder: start-up has said so once, and no track has a record to read.
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    const RecordStamp stamp = stampOf(path);
+    const auto known = knownBests.find(track);
+    if (known != knownBests.end() && known->second.path == path && known->second.stamp == stamp) {
+        return known->second.seconds;
+    }
+    // A damaged record says so on standard error and shows as none.
+    const trial::BestTime best(path);
+    KnownBest entry{path, stamp, best.hasBest() ? std::optional<float>(best.best()) : std::nullopt};
+    knownBests[track] = entry;
+    return entry.seconds;
+}
+
+}  // namespace
 
 void openTrackMenu(int currentTrack) {
     const std::vector<trial::Track>& tracks = trial::tracks();
@@ -19,9 +88,8 @@ void openTrackMenu(int currentTrack) {
         if (track.number == currentTrack) {
             trackMenu.selected = i;
         }
-        // A damaged record says so on standard error and shows as none.
-        const trial::BestTime best(trial::bestTimePath(track.number));
-        const std::string time = best.hasBest() ? tenthsText(best.best()) + " s" : "-";
+        const std::optional<float> best = bestOf(track.number);
+        const std::string time = best ? tenthsText(*best) + " s" : "-";
         trackMenu.lines.push_back(std::to_string(track.number) + "  " + track.name + "   best: " + time);
     }
 }

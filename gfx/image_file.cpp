@@ -15,6 +15,13 @@ namespace {
 // DevIL 1.7.8 is the oldest release whose format codes we rely on being the GL ones.
 constexpr ILint kMinDevilVersion = 178;
 
+// The image library's own words for its last error, or the fallback when it gave none.
+std::string libraryProblem(const char* fallback) {
+    const ILenum error = ilGetError();
+    const char* text = error == IL_NO_ERROR ? nullptr : iluErrorString(error);
+    return text != nullptr && *text != '\0' ? text : fallback;
+}
+
 }  // namespace
 
 void initImageLibrary() {
@@ -35,7 +42,8 @@ void initImageLibrary() {
 DecodedImage readImageFile(const std::string& path) {
     DecodedImage decoded;
     // The library would wait for good on a FIFO: anything but a file is an unreadable image.
-    if (!dataFileProblem(path).empty()) {
+    decoded.problem = dataFileProblem(path);
+    if (!decoded.problem.empty()) {
         return decoded;
     }
     initImageLibrary();
@@ -43,6 +51,9 @@ DecodedImage readImageFile(const std::string& path) {
     ilGenImages(1, &image);
     ilBindImage(image);
     bool loaded = ilLoadImage(path.c_str()) == IL_TRUE;
+    if (!loaded) {
+        decoded.problem = libraryProblem("not an image it can read");
+    }
     if (loaded) {
         // OpenGL gets 8-bit RGBA only, opaque where the file has no alpha (which samples as
         // RGB does): with one texture format the renderer builds one variant of each
@@ -50,9 +61,13 @@ DecodedImage readImageFile(const std::string& path) {
         // too, rather than handed over with a format code the upload would misread.
         if (ilGetInteger(IL_IMAGE_FORMAT) != IL_RGBA || ilGetInteger(IL_IMAGE_TYPE) != IL_UNSIGNED_BYTE) {
             loaded = ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE) == IL_TRUE;
+            if (!loaded) {
+                decoded.problem = libraryProblem("its pixels cannot be converted to RGBA");
+            }
         }
     }
     if (loaded) {
+        decoded.problem.clear();
         decoded.loaded = true;
         // Rows in the order DevIL holds them (file order, top row first), which matches the
         // V flip of the model import.

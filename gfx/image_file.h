@@ -16,6 +16,7 @@ struct DecodedImage {
     static constexpr GLenum format = GL_RGBA;
     static constexpr int channels = 4;
     bool loaded = false;             // false: the file could not be read
+    std::string problem;             // why not, in a few words, when not loaded
     std::vector<ImageLevel> levels;  // the image, then each half down to 1 x 1
 };
 

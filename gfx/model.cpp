@@ -108,8 +108,9 @@ const aiScene* ImportSession::activeScene(const std::string& path, std::string& 
     if (found != byPath.end()) {
         return found->second->GetScene();
     }
-    // The importer would wait for good on a FIFO: anything but a file cannot be imported.
-    errorText = dataFileProblem(path);
+    // The importer would wait for good on a FIFO: anything but a file cannot be imported, nor
+    // a file that would take the memory before it failed.
+    errorText = dataFileProblem(path, kMaxModelBytes);
     if (!errorText.empty()) {
         return nullptr;
     }
@@ -128,7 +129,7 @@ const aiScene* ImportSession::read(Assimp::Importer& importer, const std::string
     if (isActive()) {
         return activeScene(path, errorText);
     }
-    errorText = dataFileProblem(path);
+    errorText = dataFileProblem(path, kMaxModelBytes);
     if (!errorText.empty()) {
         return nullptr;
     }

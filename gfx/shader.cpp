@@ -34,6 +34,12 @@ void Shader::compileShaderFile(const std::string& path, GLenum type, GLuint& out
     // Opening a FIFO would wait for a writer for good: only a file is a shader file.
     std::ifstream file;
     if (dataFileProblem(path).empty()) {
+        // Read whole into memory, and the driver's compiler takes a copy: a file far beyond any
+        // shader would take the memory before it failed.
+        const std::string tooLarge = dataFileProblem(path, kMaxShaderBytes);
+        if (!tooLarge.empty()) {
+            fatalExit("Shader file is " + tooLarge + ": " + path);
+        }
         file.open(path);
     } else {
         file.setstate(std::ios::failbit);

@@ -218,6 +218,16 @@ void renderText(Shader* shader, const std::string& text, float x, float y, float
     GLint polygonMode[2] = {GL_FILL, GL_FILL};
     glGetIntegerv(GL_POLYGON_MODE, polygonMode);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    // The outline and its glyph lie at one depth: with the depth test on (the scene leaves it
+    // on, and both the HDR target and the screen have depth) the glyph would lose to its own
+    // outline and the text would show black.
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    glDisable(GL_DEPTH_TEST);
+    // On the screen itself (wireframe mode) there is no post-processing to take the tags off:
+    // the glyph writes its colour as it is and the outline black.
+    GLint drawFramebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glUniform1i(glGetUniformLocation(shader->program, "tagged"), drawFramebuffer != 0 ? 1 : 0);
 
     // Re-specified on every call, which leaves the HDR target's depth undefined for the
     // rest of the frame; nothing after the overlay reads it.
@@ -259,6 +269,9 @@ void renderText(Shader* shader, const std::string& text, float x, float y, float
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode[0]));
+    if (depthTest == GL_TRUE) {
+        glEnable(GL_DEPTH_TEST);
+    }
     disableTextBlending();
 }
 

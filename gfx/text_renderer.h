@@ -44,9 +44,10 @@ void setTextProjection();
 float textWidth(const std::string& text, float scale);
 
 // Draws text with the left end of its baseline at (x, y), window pixels from the bottom-left
-// corner: every outline of the line first, then every glyph. Leaves blending and culling
-// off, unit 0 active with no texture, no vertex array bound and hdrDepthRenderbuffer bound
-// as the renderbuffer.
+// corner: every outline of the line first, then every glyph, without the depth test. Into
+// an off-screen target the text goes tagged for post-processing, onto the screen in its own
+// colours. Leaves blending and culling off, the depth test as it was, unit 0 active with no
+// texture, no vertex array bound and hdrDepthRenderbuffer bound as the renderbuffer.
 void renderText(Shader* shader, const std::string& text, float x, float y, float scale, glm::vec3 color);
 
 // The two counter-clockwise triangles of glyph drawn with its pen at (x, y).

@@ -61,7 +61,7 @@ Texture::Texture(const std::wstring& path, GLuint unit) : unit(unit) {
     // An image beyond the context's size limit would upload nothing and sample black.
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    std::string refusal;
+    std::string refusal = image.loaded || image.problem.empty() ? std::string() : " (" + image.problem + ")";
     if (image.loaded && (image.levels[0].width > largest || image.levels[0].height > largest)) {
         refusal = " (" + std::to_string(image.levels[0].width) + " x " + std::to_string(image.levels[0].height) +
                   " pixels, beyond this OpenGL's limit of " + std::to_string(largest) + ")";

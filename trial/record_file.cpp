@@ -67,23 +67,35 @@ bool writeAll(int fd, const std::string& bytes) {
 class FolderLock {
 public:
     explicit FolderLock(const std::string& folder)
-        : file(::open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644)) {
+        : path(folder + "/.lock"),
+          file(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644)) {
         if (file.get() < 0) {
+            // O_NOFOLLOW: a link in the lock file's place fails with ELOOP.
+            const int code = errno;
+            problem = code == EISDIR ? "a folder, not a lock file"
+                                     : (code == ELOOP ? "a symbolic link, not a lock file" : std::strerror(code));
+            errno = code;
             return;
         }
         // A FIFO or device in the lock file's place is not ours to lock (opening it did not
         // block: O_NONBLOCK).
         struct stat info {};
         if (::fstat(file.get(), &info) != 0) {
+            problem = std::strerror(errno);
             return;
         }
         if (!S_ISREG(info.st_mode)) {
+            problem = "not a regular file, not a lock file";
             errno = EINVAL;
             return;
         }
         const auto giveUp = std::chrono::steady_clock::now() + kLockWait;
         while (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= giveUp) {
+                const int code = errno;
+                problem = code == EWOULDBLOCK ? "held by another copy of the game for over a second"
+                                              : std::strerror(code);
+                errno = code;
                 return;
             }
             std::this_thread::sleep_for(kLockRetry);
@@ -92,10 +104,14 @@ public:
     }
     // Closing the descriptor releases the lock.
     bool isHeld() const { return held; }
+    // "<lock file>: <reason>" when not held.
+    std::string failure() const { return path + ": " + problem; }
 
 private:
+    std::string path;
     Descriptor file;
     bool held = false;
+    std::string problem;
 };
 
 // Writes the bytes to a new file beside the record and renames it over the record. errno
@@ -174,7 +190,17 @@ std::optional<std::string> readRecord(const std::string& path, std::size_t maxBy
 }
 
 bool replaceRecord(const std::string& path,
-                   const std::function<std::optional<std::string>(const std::optional<std::string>& current)>& decide) {
+                   const std::function<std::optional<std::string>(const std::optional<std::string>& current)>& decide,
+                   std::string* why) {
+    // Names the file that failed, keeping errno for the caller.
+    const auto fail = [why](const std::string& text) {
+        const int code = errno;
+        if (why != nullptr) {
+            *why = text;
+        }
+        errno = code;
+        return false;
+    };
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty()) {
         folder = ".";
@@ -183,11 +209,11 @@ bool replaceRecord(const std::string& path,
     std::filesystem::create_directories(folder, made);
     if (made) {
         errno = made.value();
-        return false;
+        return fail(folder + ": " + made.message());
     }
     const FolderLock lock(folder);
     if (!lock.isHeld()) {
-        return false;
+        return fail(lock.failure());
     }
     // Read again under the lock: another copy may have written since this one last looked.
     const std::optional<std::string> bytes = decide(readRecord(path, kMaxCurrentBytes));
@@ -195,7 +221,10 @@ bool replaceRecord(const std::string& path,
         errno = 0;
         return false;
     }
-    return writeAndRename(folder, path, *bytes);
+    if (!writeAndRename(folder, path, *bytes)) {
+        return fail(path + ": " + std::strerror(errno));
+    }
+    return true;
 }
 
 }  // namespace quarn::trial

@@ -25,9 +25,12 @@ namespace quarn::trial {
 // file: decide() gets the current content (nullopt when there is none or it is not a regular
 // file) and returns the bytes to write, or nullopt to keep what is there. True when written.
 // The folder is made when missing. False with errno saying why when the write failed, with
-// errno 0 when decide() kept the record.
+// errno 0 when decide() kept the record. On a failure *why, when given, names the file that
+// failed and the reason: the folder, the folder's lock file or the record
+// ("/home/u/.local/share/quarn/.lock: a folder, not a lock file").
 bool replaceRecord(const std::string& path,
-                   const std::function<std::optional<std::string>(const std::optional<std::string>& current)>& decide);
+                   const std::function<std::optional<std::string>(const std::optional<std::string>& current)>& decide,
+                   std::string* why = nullptr);
 
 // Reads a record file without ever blocking (regular files only, bounded size); nullopt when
 // missing, not a regular file, too large or unreadable (the reason in *why when given).

@@ -9,8 +9,8 @@
 // seeing values far beyond anything the scene or the bloom holds, shows the glyph's colour
 // as it is (past the tone curve and the bloom) and the outline black. The outline's soft
 // outer fringe is a negative colour blended in, which darkens the scene target directly
-// and the bloom texture's sum with the scene. On the screen in wireframe mode the tags
-// saturate: white glyphs in a black outline.
+// and the bloom texture's sum with the scene. On the screen itself (wireframe mode, no
+// post-processing) nothing is tagged: the glyph writes its colour and the outline black.
 
 in vec2 texCoord;
 
@@ -19,6 +19,8 @@ uniform vec3 textColor;
 // 1: this draw lays the outline (the glyph's own pixels too, the glyph pass covers them);
 // 0: it lays the glyph only. A line draws all its outlines before any of its glyphs.
 uniform int outlinePass;
+// 1: into a float target that the post-processing pass reads; 0: onto the screen.
+uniform int tagged;
 
 layout(location = 0) out vec4 fragColor;
 // Drawn into the HDR target too: no bloom from the text.
@@ -59,7 +61,8 @@ void main() {
             discard;
         }
         // The glyph, its outermost half-covered pixels shading into the outline.
-        fragColor = vec4(vec3(kOverlayTag) + textColor * smoothstep(0.2, 0.6, fill), 1.0);
+        float tag = tagged == 1 ? kOverlayTag : 0.0;
+        fragColor = vec4(vec3(tag) + textColor * smoothstep(0.2, 0.6, fill), 1.0);
         return;
     }
     // The outline: the glyph's coverage anywhere within kOutline pixels.
@@ -71,7 +74,7 @@ void main() {
     }
     outline = max(outline, fill * 5.0);
     if (outline > 0.5) {
-        fragColor = vec4(vec3(-kOverlayTag), 1.0);
+        fragColor = vec4(tagged == 1 ? vec3(-kOverlayTag) : vec3(0.0), 1.0);
     } else {
         fragColor = vec4(vec3(kFringeColour), outline * 2.0 * kFringeAlpha);
     }

@@ -14,9 +14,11 @@
 
 #include "app/frame_loop.h"
 #include "app/frame_profiler.h"
+#include "app/hud.h"
 #include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/shell.h"
+#include "gfx/text_renderer.h"
 #include "tests/support/scene_fixture.h"
 
 namespace quarn {
@@ -139,6 +141,96 @@ TEST_F(FrameTest, DefaultFrameShowsALitPicture) {
     EXPECT_GT(mean, 0.2) << "the frame is dark";
     EXPECT_LT(mean, 0.95) << "the frame is washed out";
     EXPECT_GT(deviation, 0.05) << "the frame is nearly one flat colour";
+}
+
+// Keeps what the screen shows at the end of the frame, whichever chain drew it.
+class ScreenRecorder : public FrameRecorder {
+public:
+    using FrameRecorder::FrameRecorder;
+    void beginPass(FramePass pass) override {
+        if (pass == FramePass::Present) {
+            shown.assign(static_cast<size_t>(renderSettings.windowWidth * renderSettings.windowHeight * 3), 0.0f);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            glReadBuffer(GL_BACK);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, static_cast<GLsizei>(renderSettings.windowWidth),
+                         static_cast<GLsizei>(renderSettings.windowHeight), GL_RGB, GL_FLOAT, shown.data());
+        }
+        FrameRecorder::beginPass(pass);
+    }
+    std::vector<float> shown;  // RGB, bottom row first
+};
+
+// The pause card's "PAUSED" shows in its own red inside a dark outline in every combination
+// of wireframe (F3), HDR (F10) and bloom (F11): the glyphs' pixels are found by their colour
+// where the card changed the picture, and each run of them along a row ends in a dark pixel
+// within the outline's reach. (Drawn with the depth test on, the glyph lost to its own outline
+// and only the black outline showed.)
+TEST_F(FrameTest, OverlayTextKeepsItsColourAndOutlineInEverySetting) {
+    const glm::vec3 red(1.0f, 0.1f, 0.1f);  // the card's banner colour
+    level->paused = true;
+    renderSettings.showFrameTime = false;
+    const int width = static_cast<int>(renderSettings.windowWidth);
+    const int height = static_cast<int>(renderSettings.windowHeight);
+    for (int settings = 0; settings < 8; ++settings) {
+        renderSettings.wireframe = (settings & 1) != 0;
+        renderSettings.hdr = (settings & 2) != 0;
+        renderSettings.bloom = (settings & 4) != 0;
+        SCOPED_TRACE(std::string("wireframe ") + (renderSettings.wireframe ? "on" : "off") + ", HDR " +
+                     (renderSettings.hdr ? "on" : "off") + ", bloom " + (renderSettings.bloom ? "on" : "off"));
+        glPolygonMode(GL_FRONT_AND_BACK, renderSettings.wireframe ? GL_LINE : GL_FILL);
+        const auto screenWith = [&](bool banner) {
+            setHudTextSink([banner](Shader* shader, const std::string& text, float x, float y, float scale,
+                                    glm::vec3 color) {
+                if (banner && text == "PAUSED") {
+                    renderText(shader, text, x, y, scale, color);
+                }
+            });
+            ScreenRecorder recorder(2);
+            runFrames(recorder);
+            glfwSetWindowShouldClose(window, GLFW_FALSE);
+            setHudTextSink(nullptr);
+            return recorder.shown;
+        };
+        const std::vector<float> with = screenWith(true);
+        const std::vector<float> without = screenWith(false);
+        ASSERT_EQ(with.size(), without.size());
+        const auto at = [&](const std::vector<float>& screen, int x, int y) {
+            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+            return glm::vec3(screen[i], screen[i + 1], screen[i + 2]);
+        };
+        const auto isText = [&](int x, int y) {
+            const glm::vec3 shown = at(with, x, y);
+            const glm::vec3 change = glm::abs(shown - at(without, x, y));
+            return glm::all(glm::lessThan(glm::abs(shown - red), glm::vec3(0.1f))) &&
+                   std::max(change.r, std::max(change.g, change.b)) > 0.1f;
+        };
+        int textPixels = 0;
+        int strokeEnds = 0;
+        int outlinedEnds = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x + 4 < width; ++x) {
+                if (!isText(x, y)) {
+                    continue;
+                }
+                ++textPixels;
+                if (isText(x + 1, y)) {
+                    continue;
+                }
+                ++strokeEnds;
+                for (int step = 1; step <= 4; ++step) {
+                    const glm::vec3 beside = at(with, x + step, y);
+                    if (glm::dot(beside, glm::vec3(0.2126f, 0.7152f, 0.0722f)) < 0.06f) {
+                        ++outlinedEnds;
+                        break;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(textPixels, 400) << "no red text on the screen";
+        EXPECT_GT(strokeEnds, 20);
+        EXPECT_GE(outlinedEnds, strokeEnds * 9 / 10) << "strokes without an outline";
+    }
 }
 
 // Stands in for the window's framebuffer size.

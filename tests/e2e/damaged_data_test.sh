@@ -11,8 +11,8 @@ LEVEL=Model/SnowTerrain/track1.dae
 FONT=Font/arial.ttf
 
 # damage <folder> <file> <how>: replaces one file of a scratch asset folder: removed, cut in
-# half, random bytes, stripped of one node's line, the given text, a FIFO, 17 MB of zeros, a
-# PNG wider than OpenGL allows, a sound of 61 s, or a sound whose header claims twice its data.
+# half, random bytes, stripped of one node's line, the given text, a FIFO, 17 MB of zeros,
+# a sparse 1 GiB, a PNG wider than OpenGL allows, a sound of 61 s, or a sound whose header claims twice its data.
 damage() {
     local dir=$1 file=$2 how=$3
     local original="$QUARN_ASSET_DIR/$file"
@@ -27,6 +27,8 @@ damage() {
         text:*) printf '%s\n' "${how#text:}" >"$dir/$file" ;;
         fifo) mkfifo "$dir/$file" ;;
         huge) head -c $((17 * 1024 * 1024)) /dev/zero >"$dir/$file" ;;
+        # 1 GiB that takes no disk: a reader that loads it whole would take the memory.
+        sparse) truncate -s 1G "$dir/$file" ;;
         # One grey row, one pixel wider than the 16384 that OpenGL 4.3 promises and llvmpipe
         # offers (written by hand: ImageMagick's policy refuses images that wide).
         wide) perl -MCompress::Zlib -e 'my $w = 16385;
@@ -89,8 +91,10 @@ expect_fatal "$LEVEL" node:PlomeBody "$level_fault lacks node PlomeBody \(the pl
 expect_fatal "$LEVEL" node:Boden "$level_fault lacks node Boden \(the ground\)"
 expect_fatal "$LEVEL" node:Cube "$level_fault lacks node Cube \(the crate at the finish\)"
 expect_fatal "$LEVEL" fifo "$level_fault could not be imported: not a regular file"
-# A shader that cannot be read is a missing one.
+expect_fatal "$LEVEL" sparse "$level_fault could not be imported: larger than 64 MB"
+# A shader that cannot be read is a missing one; one far too large says so.
 expect_fatal Shader/main_shader.frag fifo "Shader file could not be found or does not exist: Shader/main_shader.frag"
+expect_fatal Shader/main_shader.frag sparse "Shader file is larger than 1 MB: Shader/main_shader.frag"
 
 # Optional parts: the game runs without them.
 expect_running "$LEVEL" node:Rock1 GAME_OUT "Could not find/load node: Rock1"
@@ -123,7 +127,7 @@ mkdir -p "$hostile/data/quarn"
 mkfifo "$hostile/data/quarn/best_time"
 hostile_table=(
     # file | damage | the line on standard error (extended regex)
-    "Texture/cfur01.jpg|fifo|Texture: could not load image Texture/cfur01.jpg"
+    "Texture/cfur01.jpg|fifo|Texture: could not load image Texture/cfur01.jpg \(not a regular file\)"
     "Texture/pusheen.png|wide|Texture: could not load image Texture/pusheen.png \(16385 x 1 pixels, beyond this OpenGL's limit of 16384\)"
     "$FONT|fifo|Font $FONT could not be read: .+"
     "Sound/jump.wav|fifo|Sound: could not read Sound/jump.wav \(not a regular file\); that sound stays silent"

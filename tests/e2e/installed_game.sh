@@ -35,7 +35,7 @@ $(diff <(echo "$expected") <(echo "$actual"))"
 
 # run_installed_game <prefix>: starts games/quarn from an empty folder and waits for a lit frame,
 # quits with ESC (status 0); then a bad argument through a symlink to the launcher: the
-# design's message and status 1.
+# design's message and status 1; and a replay file named relative to the player's folder.
 run_installed_game() {
     local prefix=$1
     local elsewhere
@@ -62,6 +62,12 @@ run_installed_game() {
     QUARN_BIN="$elsewhere/quarn-link" QUARN_ASSET_DIR=$elsewhere \
         run_game_expecting_error "ERROR: Could not parse first element, try again!" abc 600
     grep -qx "You are running" "$GAME_OUT" || fail "no 'You are running' through the launcher"
+
+    # A replay named relative to the player's folder is found there, not in the data folder:
+    # the game reads it and says what it is (a file it could not find would say so instead).
+    head -c 4096 /dev/zero | tr '\0' x >"$elsewhere/not_a_run"
+    QUARN_BIN="$elsewhere/quarn-link" QUARN_ASSET_DIR=$elsewhere \
+        run_game_expecting_error "Replay: not_a_run: not a ghost file" --replay not_a_run
     rm -rf "$elsewhere"
 }
 

@@ -49,7 +49,17 @@ run_game_expecting_error "ERROR: Could not parse first element, try again!" -5 6
 run_game_expecting_error "ERROR: Could not parse second element, try again!" 800 x
 run_game_expecting_error "ERROR: Could not parse third command-line-arg, try again!" 800 600 2
 run_game_expecting_error "ERROR: Could not parse third command-line-arg, try again!" 800 600 yes
-run_game_expecting_error "ERROR;" 0 600
+# A size of 0 keeps the bare "ERROR;" and a line after it names the number ("0x320" reads 0).
+zero_size() {
+    local line=$1
+    shift
+    run_game_expecting_error "ERROR;" "$@"
+    [ "$(grep -A1 -xF "ERROR;" "$GAME_ERR" | tail -n 1)" = "$line" ] || fail "arguments '$*': no '$line' after 'ERROR;'"
+}
+zero_size "ERROR: Window width is 0: a window needs at least 1 pixel each way" 0 600
+zero_size "ERROR: Window width is 0: a window needs at least 1 pixel each way" 0x320 600
+zero_size "ERROR: Window height is 0: a window needs at least 1 pixel each way" 800 0
+zero_size "ERROR: Window width and height are 0: a window needs at least 1 pixel each way" 0 0
 # Numbers beyond what an int holds are not sizes: the parse error, never a negative window.
 run_game_expecting_error "ERROR: Could not parse first element, try again!" 4294967295 600
 run_game_expecting_error "ERROR: Could not parse first element, try again!" 2147483648 600

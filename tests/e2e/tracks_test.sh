@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # --track N as a player types it: it picks the level file of that track, stands anywhere
 # among the width, height and full-screen arguments, and a track that does not exist (or no
-# number) stops at once with one line naming the tracks there are and status 1.
+# number) stops at once with one line naming the tracks there are and status 1; with
+# --replay it is refused.
 source "$(dirname "$0")/game_session.sh"
 
 window_size() {
@@ -42,5 +43,14 @@ run_game_expecting_error "ERROR: --track needs a track number: the tracks are $T
 run_game_expecting_error "ERROR: --track needs a track number: the tracks are $TRACKS" --track 99999999999999999999
 run_game_expecting_error "ERROR: --track is given twice" --track 2 --track 3
 [ -s "$GAME_OUT" ] && fail "a wrong track printed start-up lines"
+
+# A replay plays the track it was recorded on: --track in either spelling and on either side
+# is refused, as is a second --replay, before any file is read.
+WITH_TRACK="Replay: --replay plays the track it was recorded on; it cannot be given --track"
+run_game_expecting_error "$WITH_TRACK" --replay won_run --track=2
+run_game_expecting_error "$WITH_TRACK" --track=3 --replay won_run
+run_game_expecting_error "$WITH_TRACK" --track 3 --replay won_run
+run_game_expecting_error "Replay: --replay is given twice" --replay won_run --replay other_run
+[ -s "$GAME_OUT" ] && fail "a refused replay printed start-up lines"
 
 echo "PASS"

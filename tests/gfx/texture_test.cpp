@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -221,12 +223,35 @@ TEST_F(TextureTest, WrapsWithRepeatEitherWayAndBindsOnItsUnit) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+// An image that cannot be read gives a placeholder and one line naming the file and why:
+// missing, a folder, or bytes the image library cannot decode.
 TEST_F(TextureTest, MissingImageGivesABindablePlaceholderAndOneLine) {
+    const std::string folder = (test::testTempDir() / "folder.png").string();
+    std::filesystem::create_directories(folder);
+    const std::string junk = (test::testTempDir() / "junk.png").string();
+    std::ofstream(junk, std::ios::binary) << std::string(64, 'x');
+    struct Unreadable {
+        std::string path;
+        std::string reason;  // extended regex
+    };
+    const Unreadable cases[] = {
+        {"no/such/image.png", "\\(No such file or directory\\)"},
+        {folder, "\\(not a regular file\\)"},
+        {junk, "\\([a-z][^()]+\\)"},
+    };
+    for (const Unreadable& c : cases) {
+        testing::internal::CaptureStderr();
+        Texture placeholder(wide(c.path), 0);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(std::regex_match(errors, std::regex("Texture: could not load image " + c.path + " " + c.reason +
+                                                        "\n", std::regex::extended)))
+            << errors;
+        EXPECT_EQ(levelParameter(placeholder.handle, 0, GL_TEXTURE_WIDTH), 1) << c.path;
+    }
+
     testing::internal::CaptureStderr();
     Texture texture(L"no/such/image.png", 0);
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(errors, "Texture: could not load image no/such/image.png\n");
-
+    testing::internal::GetCapturedStderr();
     ASSERT_NE(texture.handle, 0u);
     EXPECT_EQ(levelParameter(texture.handle, 0, GL_TEXTURE_WIDTH), 1);
     EXPECT_EQ(levelParameter(texture.handle, 0, GL_TEXTURE_HEIGHT), 1);
