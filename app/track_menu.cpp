@@ -1,7 +1,11 @@
 #include "app/track_menu.h"
 
 #include "app/hud.h"
+#include <optional>
+#include <string>
+
 #include "trial/best_time.h"
+#include "trial/ghost_file.h"
 #include "trial/tracks.h"
 
 namespace quarn {
@@ -20,8 +24,11 @@ void openTrackMenu(int currentTrack) {
             trackMenu.selected = i;
         }
         // A damaged record says so on standard error and shows as none.
-        const trial::BestTime best(trial::bestTimePath(track.number));
-        const std::string time = best.hasBest() ? tenthsText(best.best()) + " s" : "-";
+        const std::string file = trial::bestTimePath(track.number);
+        const std::optional<trial::TrackIdentity> identity = trial::trackIdentity(track.levelFile);
+        const trial::BestTime best = identity ? trial::BestTime(file, identity->whole, std::string(), false)
+                                              : trial::BestTime(file);
+        const std::string time = best.hasBest() ? tenthsText(best.bestSteps()) + " s" : "-";
         trackMenu.lines.push_back(std::to_string(track.number) + "  " + track.name + "   best: " + time);
     }
 }
