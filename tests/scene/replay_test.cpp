@@ -156,7 +156,12 @@ TEST_F(ReplayTest, AWonRunReplaysFromItsFileToTheSameFinishAtAnyFrameRate) {
     const std::string ghostFile = useTemporaryRecords();
     ASSERT_FALSE(level->ghost.present());
 
-    // The autopilot wins at 60 frames a second; the win is a new best and is kept.
+    // Half a second standing at the start, which the clock does not count; then the
+    // autopilot wins at 60 frames a second; the win is a new best and is kept.
+    for (int i = 0; i < 30; ++i) {
+        glUseProgram(mainShader->program);
+        level->advance(scene::kStepTime);
+    }
     test::Autopilot pilot(levelgen::levelLayout(), keys);
     RunEnd won;
     const auto atStep = [&] {
