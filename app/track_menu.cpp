@@ -1,9 +1,9 @@
 #include "app/track_menu.h"
 
-#include "app/hud.h"
 #include <optional>
 #include <string>
 
+#include "app/hud.h"
 #include "trial/best_time.h"
 #include "trial/ghost_file.h"
 #include "trial/tracks.h"

@@ -24,6 +24,7 @@
 
 #include "trial/ghost_file.h"
 #include "trial/record_file.h"
+#include "trial/run_clock.h"
 
 namespace quarn::trial {
 namespace {
@@ -102,6 +103,27 @@ TEST_F(BestTimeTest, TheBestSurvivesARestartAndOnlyAFasterWinReplacesIt) {
     }
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{".lock", "best_time"}));
+}
+
+// A time is whole steps: stored as steps / 60 with three places, read back to the very
+// step, and shown with its tenths cut from the exact value (1,500 steps: 25.0 s everywhere).
+TEST_F(BestTimeTest, TimesAreWholeStepsStoredReadBackAndShownExactly) {
+    const struct {
+        uint32_t steps;
+        const char* stored;
+        const char* shown;
+    } cases[] = {{1, "0.017\n", "0.0"},       {6, "0.100\n", "0.1"},         {1499, "24.983\n", "24.9"},
+                 {1500, "25.000\n", "25.0"}, {7199, "119.983\n", "119.9"}, {36000, "600.000\n", "600.0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        fs::remove_all(dataHome + "/quarn");
+        std::string errors;
+        BestTime best = launch(&errors);
+        EXPECT_TRUE(best.record(c.steps));
+        EXPECT_EQ(readRecord(), c.stored);
+        EXPECT_EQ(launch(&errors).bestSteps(), c.steps);
+        EXPECT_EQ(tenthsText(c.steps), c.shown);
+    }
 }
 
 TEST_F(BestTimeTest, ADamagedRecordMeansNoBestWithOneLineAndIsReplacedByTheNextWin) {
