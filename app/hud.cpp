@@ -9,6 +9,7 @@
 #include "app/track_menu.h"
 #include "gfx/text_renderer.h"
 #include "scene/scene.h"
+#include "trial/run_clock.h"
 
 namespace quarn {
 
@@ -19,6 +20,8 @@ const glm::vec3 kFrameTimeColor(0.9f, 0.5f, 0.5f);
 const glm::vec3 kStatusColor(0.7f, 0.5f, 0.8f);
 const glm::vec3 kBannerColor(1.0f, 0.1f, 0.1f);
 const glm::vec3 kTimerColor(0.95f, 0.85f, 0.4f);
+// The timer of a run that can set no record: greyed, so it reads as not counting.
+const glm::vec3 kPracticeColor(0.6f, 0.6f, 0.6f);
 const glm::vec3 kNewBestColor(1.0f, 0.8f, 0.2f);
 const glm::vec3 kNoteColor(0.95f, 0.95f, 0.95f);
 
@@ -136,10 +139,10 @@ void drawCard(const HudRun& run, const char* banner, unsigned card) {
     // The banner is larger than the lines: half a gap more below it.
     y -= size.y * kCardLineGap * 0.5f;
     if (run.timed) {
-        drawCentred("Time: " + tenthsText(run.runTime) + " s", next(), kLineScale * scale, kTimerColor);
+        drawCentred("Time: " + tenthsText(run.runSteps) + " s", next(), kLineScale * scale, kTimerColor);
     }
     if (run.hasBest) {
-        const std::string best = "Best: " + tenthsText(run.bestTime) + " s";
+        const std::string best = "Best: " + tenthsText(run.bestSteps) + " s";
         const bool told = card == kOnResult && run.newBest;
         drawCentred(told ? best + "   New best!" : best, next(), kLineScale * scale, kNewBestColor);
     }
@@ -186,10 +189,8 @@ void tickStatusMessage(float deltaTime) {
     }
 }
 
-std::string tenthsText(float seconds) {
-    const std::string text = fixedPrefix(seconds, 64);
-    const std::size_t point = text.find('.');
-    return point == std::string::npos ? text : text.substr(0, point + 2);
+std::string tenthsText(uint32_t steps) {
+    return trial::tenthsText(steps);
 }
 
 void renderHud() {
@@ -203,11 +204,13 @@ void renderHud() {
     run.gameOver = level->gameOver;
     run.paused = level->paused;
     run.timed = true;
-    run.runTime = level->runClock.seconds();
+    run.runSteps = level->runClock.steps();
     run.newBest = level->newBest;
     run.hasBest = level->bestTime.hasBest();
-    run.bestTime = level->bestTime.best();
+    run.bestSteps = level->bestTime.bestSteps();
     run.note = level->resultNote;
+    run.practice = !level->recordRun.isRecord();
+    run.practiceNote = level->recordRun.reason();
     renderHudFor(run);
 }
 
@@ -256,10 +259,19 @@ void renderHudFor(const HudRun& run) {
     if (run.timed) {
         const float right = width * (1.0f - kEdgeMargin);
         const float y = height - height / 10.0f;
-        drawRight("Time: " + tenthsText(run.runTime), right, y, kLineScale * scale, kTimerColor);
+        if (run.practice) {
+            drawRight("Time: " + tenthsText(run.runSteps) + "  practice", right, y, kLineScale * scale, kPracticeColor);
+        } else {
+            drawRight("Time: " + tenthsText(run.runSteps), right, y, kLineScale * scale, kTimerColor);
+        }
+        float below = y;
         if (run.hasBest && banner == nullptr) {
-            drawRight("Best: " + tenthsText(run.bestTime), right, y - height * kCardLineGap * 0.75f,
-                      kCardSmallScale * scale, kNewBestColor);
+            below -= height * kCardLineGap * 0.75f;
+            drawRight("Best: " + tenthsText(run.bestSteps), right, below, kCardSmallScale * scale, kNewBestColor);
+        }
+        if (run.practice && banner == nullptr && !run.practiceNote.empty()) {
+            below -= height * kCardLineGap * 0.75f;
+            drawRight(run.practiceNote, right, below, kCardSmallScale * scale, kPracticeColor);
         }
     }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -29,11 +30,14 @@ struct HudRun {
     bool gameOver = false;
     bool paused = false;    // the pause card takes the result card's place
     bool timed = false;     // draw the run timer at the top right, and the time on the card
-    float runTime = 0.0f;   // seconds
-    bool hasBest = false;   // bestTime holds a record: under the timer, and on the card
-    bool newBest = false;   // this run's win set bestTime: the result card says so
-    float bestTime = 0.0f;  // seconds
+    uint32_t runSteps = 0;  // the run's clock, game steps
+    bool hasBest = false;   // bestSteps holds a record: under the timer, and on the card
+    bool newBest = false;   // this run's win set bestSteps: the result card says so
+    uint32_t bestSteps = 0; // game steps
     std::string note;       // a line on the result card saying why; empty for none
+    // The run can set no record any more: the timer is greyed and says so, with why under it.
+    bool practice = false;
+    std::string practiceNote;
 };
 
 // Draws into whatever framebuffer is bound, with the scene's run.
@@ -42,8 +46,8 @@ void renderHud();
 void renderHudWith(bool gameWon, bool gameOver);
 void renderHudFor(const HudRun& run);
 
-// Seconds as the overlay shows them: cut, not rounded, to tenths ("12.3").
-std::string tenthsText(float seconds);
+// A time in game steps as the overlay shows it: seconds cut, not rounded, to tenths ("12.3").
+std::string tenthsText(uint32_t steps);
 
 // value in fixed notation with six decimals, cut to its first length characters.
 std::string fixedPrefix(float value, std::size_t length);

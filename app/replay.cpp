@@ -12,6 +12,7 @@
 #include "scene/scene.h"
 #include "trial/ghost_file.h"
 #include "trial/replay_input.h"
+#include "trial/run_clock.h"
 #include "trial/tracks.h"
 
 namespace quarn {
@@ -109,7 +110,7 @@ int loadReplay(const std::string& file) {
     // The file names its track by an identity of the track's level file: try each track.
     std::string why;
     for (const trial::Track& track : trial::tracks()) {
-        const std::optional<uint64_t> identity = trial::trackIdentity(track.levelFile);
+        const std::optional<trial::TrackIdentity> identity = trial::trackIdentity(track.levelFile);
         if (!identity) {
             continue;
         }
@@ -157,9 +158,11 @@ void checkReplay(GLFWwindow* window, const scene::Scene& level) {
     if (!played.complete() && played.stepsRun() <= finish + kOverrunSteps) {
         return;
     }
-    char recorded[160] = {};
-    std::snprintf(recorded, sizeof(recorded), "recorded %.2f s (%u steps, game %s)",
-                  static_cast<double>(finish) / trial::kGhostStepRate, finish, replay->run.gameVersion.c_str());
+    // The time the run kept, as its card and the track list showed it.
+    const uint32_t kept = replay->run.record.keptSteps();
+    const std::string recorded = "recorded " + trial::tenthsText(kept) + " s (" + std::to_string(kept) +
+                                 " steps on the clock, won at step " + std::to_string(finish) + ", game " +
+                                 replay->run.gameVersion + ")";
     std::string outcome;
     if (played.complete() && played.run().finishStep == finish) {
         outcome = "replayed: won in the same step";
@@ -172,7 +175,7 @@ void checkReplay(GLFWwindow* window, const scene::Scene& level) {
     if (played.complete() && played.run().finishStep != finish) {
         replay->status = 1;
     }
-    std::printf("Replay: %s: %s; %s\n", shown(replay->file).c_str(), recorded, outcome.c_str());
+    std::printf("Replay: %s: %s; %s\n", shown(replay->file).c_str(), recorded.c_str(), outcome.c_str());
     std::fflush(stdout);
     replay->ended = true;
     setInputSource(nullptr);

@@ -172,8 +172,13 @@ void shutDown() {
 
 // The player's best winning time on the track from earlier launches, and its ghost.
 void loadRecords(scene::Scene& level, const trial::Track& track) {
-    level.bestTime = trial::BestTime(trial::bestTimePath(track.number));
-    level.ghost.load(trial::ghostPath(level.bestTime.path(), track.number), track.levelFile);
+    // Both are bound to the track's identity: a record of another version of it is set aside.
+    const std::string file = trial::bestTimePath(track.number);
+    const std::string ghostFile = trial::ghostPath(file, track.number);
+    const std::optional<trial::TrackIdentity> identity = trial::trackIdentity(track.levelFile);
+    level.bestTime = identity ? trial::BestTime(file, identity->whole, ghostFile, true) : trial::BestTime(file);
+    level.ghost.load(ghostFile, track.levelFile,
+                     level.bestTime.hasBest() ? std::optional<uint32_t>(level.bestTime.bestSteps()) : std::nullopt);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <map>
 #include <optional>
+#include <string>
 
 #include "app/hud.h"
 #include "trial/best_time.h"
+#include "trial/ghost_file.h"
 #include "trial/tracks.h"
 
 namespace quarn {
@@ -50,7 +52,7 @@ RecordStamp stampOf(const std::string& path) {
 struct KnownBest {
     std::string path;
     RecordStamp stamp;
-    std::optional<float> seconds;
+    std::optional<uint32_t> steps;
 };
 
 // Each track's best as the list last read it. Reading a record that cannot be used prints
@@ -58,22 +60,25 @@ struct KnownBest {
 // lines is said once per start however often the list opens.
 std::map<int, KnownBest> knownBests;
 
-std::optional<float> bestOf(int track) {
-    const std::string path = trial::bestTimePath(track);
+std::optional<uint32_t> bestOf(const trial::Track& track) {
+    const std::string path = trial::bestTimePath(track.number);
     // No data folder: start-up has said so once, and no track has a record to read.
     if (path.empty()) {
         return std::nullopt;
     }
     const RecordStamp stamp = stampOf(path);
-    const auto known = knownBests.find(track);
+    const auto known = knownBests.find(track.number);
     if (known != knownBests.end() && known->second.path == path && known->second.stamp == stamp) {
-        return known->second.seconds;
+        return known->second.steps;
     }
-    // A damaged record says so on standard error and shows as none.
-    const trial::BestTime best(path);
-    KnownBest entry{path, stamp, best.hasBest() ? std::optional<float>(best.best()) : std::nullopt};
-    knownBests[track] = entry;
-    return entry.seconds;
+    // A damaged record says so on standard error and shows as none; one of another version
+    // of the track shows as none and is left where it is (the track's own start sets it aside).
+    const std::optional<trial::TrackIdentity> identity = trial::trackIdentity(track.levelFile);
+    const trial::BestTime best =
+        identity ? trial::BestTime(path, identity->whole, std::string(), false) : trial::BestTime(path);
+    KnownBest entry{path, stamp, best.hasBest() ? std::optional<uint32_t>(best.bestSteps()) : std::nullopt};
+    knownBests[track.number] = entry;
+    return entry.steps;
 }
 
 }  // namespace
@@ -88,7 +93,7 @@ void openTrackMenu(int currentTrack) {
         if (track.number == currentTrack) {
             trackMenu.selected = i;
         }
-        const std::optional<float> best = bestOf(track.number);
+        const std::optional<uint32_t> best = bestOf(track);
         const std::string time = best ? tenthsText(*best) + " s" : "-";
         trackMenu.lines.push_back(std::to_string(track.number) + "  " + track.name + "   best: " + time);
     }

@@ -11,6 +11,7 @@
 #include "scene/input.h"
 #include "scene/plome.h"
 #include "trial/ghost_file.h"
+#include "trial/record_file.h"
 
 namespace quarn::scene {
 
@@ -24,16 +25,9 @@ constexpr float kTintGreen = 0.8f;
 constexpr float kTintBlue = 1.0f;
 constexpr float kOpacity = 0.45f;
 
-// The steps of a run before the one in which the player first walked, turned or jumped.
-uint32_t firstMoveStep(const RunRecord& run) {
-    const ActionSet moves = actionBit(Action::WalkForward) | actionBit(Action::WalkBackward) |
-                            actionBit(Action::TurnLeft) | actionBit(Action::TurnRight) | actionBit(Action::Jump);
-    for (size_t i = 0; i < run.actions.size(); ++i) {
-        if ((run.actions[i] & moves) != 0) {
-            return static_cast<uint32_t>(i);
-        }
-    }
-    return 0;
+// The steps of a run before the one its clock started in: the ghost waits there.
+uint32_t waitBeforeClock(const RunRecord& run) {
+    return run.clockStartStep > 0 ? run.clockStartStep - 1 : 0;
 }
 
 void report(const std::string& line) {
@@ -43,19 +37,27 @@ void report(const std::string& line) {
 
 }  // namespace
 
-void Ghost::load(const std::string& ghostFile, const std::string& trackFile) {
+void Ghost::load(const std::string& ghostFile, const std::string& trackFile, std::optional<uint32_t> bestSteps) {
     file = ghostFile;
-    track = trial::trackIdentity(trackFile);
     best.reset();
+    const std::optional<trial::TrackIdentity> track = trial::trackIdentity(trackFile);
     if (file.empty() || !track) {
         return;
     }
     std::string why;
     std::optional<trial::GhostRun> run = trial::readGhostFile(file, *track, &why);
     if (!run) {
-        if (why != "no such file") {
+        if (why == trial::kOtherTrack) {
+            const std::string aside = trial::setAsideRecord(file);
+            report(file + ": " + why + "; " + (aside.empty() ? "left in place" : "kept as " + aside) + ", no ghost");
+        } else if (why != "no such file") {
             report(file + ": " + why + "; no ghost");
         }
+        return;
+    }
+    if (bestSteps && run->record.keptSteps() != *bestSteps) {
+        report(file + ": not the run of the best time (it kept " + std::to_string(run->record.keptSteps()) +
+               " steps, the best " + std::to_string(*bestSteps) + "); no ghost");
         return;
     }
     best = std::move(run->record);
@@ -66,33 +68,31 @@ void Ghost::startRun(const Plome& hero) {
         best = std::move(next);
         next.reset();
     }
-    kept = false;
     // Actions polled before the run started do not count.
     takePolledActions();
     recording.start(heroPoseOf(hero));
-    previousStep = best ? std::min(firstMoveStep(*best), best->finishStep) : 0;
+    previousStep = best ? std::min(waitBeforeClock(*best), best->finishStep) : 0;
     currentStep = previousStep;
     clockStartedAfter = 0;
 }
 
-void Ghost::afterStep(const Plome& hero, bool won, bool newBest, bool clockStarted) {
-    recording.recordStep(takePolledActions(), heroPoseOf(hero), won);
+void Ghost::afterStep(const Plome& hero, bool won, bool clockStarted) {
+    recording.recordStep(takePolledActions(), heroPoseOf(hero), won, clockStarted);
     if (clockStarted && clockStartedAfter == 0) {
         clockStartedAfter = recording.stepsRun();
     }
     if (best) {
         // The best run's pose before the step its clock started in, then one step on for
         // every step of this run's clock.
-        const uint32_t waited = firstMoveStep(*best);
+        const uint32_t waited = waitBeforeClock(*best);
         const uint32_t run = clockStartedAfter == 0 ? 0 : recording.stepsRun() - clockStartedAfter + 1;
         currentStep = std::min(waited + run, best->finishStep);
     }
-    if (newBest && !kept && recording.complete()) {
-        kept = true;
+}
+
+void Ghost::keepWin() {
+    if (recording.complete()) {
         next = recording.run();
-        if (!file.empty() && track) {
-            trial::writeGhostFile(file, *next, *track);
-        }
     }
 }
 

@@ -21,19 +21,23 @@ class Plome;
 class Ghost {
 public:
     // Reads the track's best run from file (empty: none is kept across launches); the track
-    // file gives the identity the run must have been recorded on. A missing file is no
-    // ghost yet; an unreadable or damaged one is named in one line on standard error, and
-    // the game plays on without a ghost.
-    void load(const std::string& file, const std::string& trackFile);
+    // file gives the identity the run must have been recorded on, and bestSteps the best
+    // time it must have kept (none: no best to match). A missing file is no ghost yet; an
+    // unreadable or damaged one, or one of another best, is named in one line on standard
+    // error, and the game plays on without a ghost; one of another track is also set aside
+    // under another name.
+    void load(const std::string& file, const std::string& trackFile, std::optional<uint32_t> bestSteps = std::nullopt);
 
     // A run starts from the hero's pose; the ghost goes back to its start, and a best run
     // won since the last start becomes the ghost.
     void startRun(const Plome& hero);
-    // After every game step: records the step, and keeps a won run that set a new best
-    // (written to the file at once, raced from the next run on). The ghost sets off with
-    // the run's clock (clockStarted: the player has moved), from where its own run's
-    // clock started, so that a wait at the start costs neither of them time.
-    void afterStep(const Plome& hero, bool won, bool newBest, bool clockStarted);
+    // After every game step: records the step. The ghost sets off with the run's clock
+    // (clockStarted: the player has moved), from where its own run's clock started, so that
+    // a wait at the start costs neither of them time.
+    void afterStep(const Plome& hero, bool won, bool clockStarted);
+    // This run's win set a new best (its file is written with the best time): it is raced
+    // from the next run on.
+    void keepWin();
 
     // Like the scene's objects: the pose before the next step is the one drawn now, and the
     // drawn pose lies a fraction (0..1) of a step on from it.
@@ -56,9 +60,7 @@ public:
 
 private:
     std::string file;
-    std::optional<uint64_t> track;
     std::optional<trial::RunRecord> next;  // a new best won in this run, raced from the next
-    bool kept = false;              // this run's win was already kept
     uint32_t previousStep = 0;
     uint32_t currentStep = 0;
     // Steps this run had run when its clock started; 0 while it has not.

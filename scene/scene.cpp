@@ -161,6 +161,7 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
 
     // The gates a record run passes; a level without them plays, but keeps no records.
     checkpoints = trial::Checkpoints::load(levelFile);
+    corridor = trial::Corridor::load(levelFile);
 
     // 1. The physics world comes first: the player's controller needs its manager.
     if (!createPhysicsWorld()) {

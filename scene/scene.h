@@ -24,6 +24,8 @@
 #include "scene/terrain_height.h"
 #include "trial/best_time.h"
 #include "trial/checkpoints.h"
+#include "trial/corridor.h"
+#include "trial/record_run.h"
 #include "trial/run_clock.h"
 #include "trial/tracks.h"
 
@@ -158,6 +160,8 @@ public:
     bool paused = false;     // P: the world, the timer and every object stand still
     trial::RunClock runClock;       // from the player's first move to a result
     trial::Checkpoints checkpoints; // the gates a record run passes, from the level's table
+    trial::Corridor corridor;       // where a record run stays, from the level's table
+    trial::RecordRun recordRun;     // a record run until lost or off the track, then practice
     trial::BestTime bestTime;       // start-up points it at the player's record file
     bool newBest = false;    // this run's win beat the best before it
     // One short line under the result: why the run was lost, or why a win does not count
@@ -191,8 +195,11 @@ private:
     // The rules of one update; `update` wraps them to hear how a run ends.
     void applyRules(float deltaTime);
     // A run that ended in this update is heard once: a crash at the rock, a splash where
-    // the hero fell, or the win.
+    // the hero fell, or the win; a loss says why, and a win is judged as a record.
     void recordOutcome(bool lostBefore, bool wonBefore);
+    // A win of this update: a record when the run is a record run through every gate and
+    // faster than the best; else the result says why not.
+    void judgeWin();
     void loadVideoFrames();
     void computeObjectBounds();
     bool isInView(size_t index, const Frustum& frustum) const;

@@ -44,15 +44,20 @@ void Scene::update(float deltaTime) {
     const bool wonBefore = gameWon;
     rockHit = false;
     applyRules(deltaTime);
+    ghost.afterStep(*player, gameWon, runClock.started());
     recordOutcome(lostBefore, wonBefore);
-    ghost.afterStep(*player, gameWon, newBest, runClock.started());
 }
 
 void Scene::recordOutcome(bool lostBefore, bool wonBefore) {
+    // A rock touched loses the record run even when R, held, clears the result at once.
+    if (rockHit || (gameOver && !lostBefore)) {
+        recordRun.lose();
+    }
     if (gameOver && !lostBefore) {
         // Only a rock or a fall ends a run; off the ridge there is only the lake below.
         if (rockHit) {
             events.push_back({GameEventType::Crash, rockHitPosition, 0.0f});
+            resultNote = "You touched a rock";
         } else if (crateLost) {
             const vec3 c = objects[kFinishIndex]->getPosition();
             const float lake = water != nullptr ? water->getPosition().y : c.y;
@@ -61,10 +66,29 @@ void Scene::recordOutcome(bool lostBefore, bool wonBefore) {
             const vec3 p = player->getPosition();
             const float lake = water != nullptr ? water->getPosition().y : p.y;
             events.push_back({GameEventType::Splash, vec3(p.x, lake, p.z), 0.0f});
+            resultNote = water != nullptr ? "You fell into the lake" : "You fell off the ridge";
         }
     }
     if (gameWon && !wonBefore) {
         events.push_back({GameEventType::Win, player->getPosition(), 0.0f});
+        judgeWin();
+    }
+}
+
+void Scene::judgeWin() {
+    // Only a record run along the whole track is a record, and only one the player ran (a
+    // hero put here before any move was not). A won run's clock stood still from the win:
+    // a win after R is slower, and never a new best.
+    if (!recordRun.isRecord()) {
+        resultNote = recordRun.reason();
+    } else if (!checkpoints.allPassed()) {
+        resultNote = checkpoints.hasTable() ? "Not a record: the track was left"
+                                            : "Not a record: the track has no checkpoints";
+    } else if (runClock.started() && !gameOver) {
+        newBest = bestTime.record(runClock.steps(), &ghost.recording.run());
+        if (newBest) {
+            ghost.keepWin();
+        }
     }
 }
 
@@ -92,8 +116,9 @@ void Scene::applyRules(float deltaTime) {
     for (const std::unique_ptr<SceneObject>& object : objects) {
         object->update(deltaTime);
     }
-    runClock.step(deltaTime, player->askedToMove());
+    runClock.step(player->askedToMove());
     checkpoints.step(heroBefore, player->getPosition());
+    recordRun.step(corridor, player->getPosition());
 
     // Monitor and water play their frames; the counters advance before use, so the
     // first advance shows frame 1.
@@ -132,15 +157,6 @@ void Scene::applyRules(float deltaTime) {
     if (c.x - kFinishHalfWidth < p.x && p.x < c.x + kFinishHalfWidth && c.y - kFinishHalfWidth < p.y &&
         p.y < c.y + kFinishHeight && c.z - kFinishHalfWidth < p.z && p.z < c.z + kFinishHalfWidth) {
         gameWon = true;
-        // Only a run along the whole track is a record, and only one the player ran (a hero
-        // put here before any move was not). A win after R goes on the clock from where it
-        // stopped; only a faster one counts.
-        if (!checkpoints.allPassed()) {
-            resultNote = checkpoints.hasTable() ? "Not a record: the track was left"
-                                                : "Not a record: the track has no checkpoints";
-        } else if (runClock.started()) {
-            newBest = !gameOver && bestTime.record(runClock.seconds());
-        }
     }
 }
 
@@ -187,6 +203,7 @@ void Scene::startNewRun() {
     paused = false;
     runClock.reset();
     checkpoints.reset();
+    recordRun.start();
     ghost.startRun(*player);
     decorationFade.reset();
 

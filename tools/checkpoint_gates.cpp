@@ -18,6 +18,14 @@ constexpr float kJumpRise = 4.1f;        // metres
 constexpr float kHeightMargin = 1.5f;    // metres
 constexpr float kJumpReach = 15.0f;      // metres of track either side whose height a jump may start from
 constexpr float kBelow = 3.0f;           // metres under the surface: a hero sunk into a dip still counts
+// Beyond the flat snow a record run may stray this far. Measured: the autopilot, steering and
+// jumping past every rock on all five tracks at 60, 10 and 3 frames a second and on a jittery
+// clock, strays at most 2.4 m from the centreline (track 1 at 3 fps), inside the 3.5 m of
+// flat snow; the margin leaves a player's looser line and a jump off the very edge room
+// (the hero's capsule and a rock's collider are 1.7 m across together, a jump drifts about
+// 1 m sideways), yet the 7.5 m it adds up to is well under the width of any bend a flight
+// could cut.
+constexpr float kCorridorMargin = 4.0f;  // metres
 
 }  // namespace
 
@@ -60,6 +68,20 @@ std::vector<trial::CheckpointGate> checkpointGates(const LevelLayout& layout) {
         gates.push_back(gate);
     }
     return gates;
+}
+
+}  // namespace quarn::levelgen
+
+namespace quarn::levelgen {
+
+trial::CorridorTable corridorTable(const LevelLayout& layout) {
+    trial::CorridorTable table;
+    for (const Waypoint& point : layout.ridge) {
+        table.centreline.emplace_back(point.x, point.z);
+    }
+    table.halfWidth = layout.trackHalfWidth;
+    table.margin = kCorridorMargin;
+    return table;
 }
 
 }  // namespace quarn::levelgen

@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
         ok = trial::writeCheckpointTable((root / ("Model/SnowTerrain/track" + number + ".checkpoints")).string(),
                                          checkpointGates(layout)) &&
              ok;
+        ok = trial::writeCorridorTable((root / ("Model/SnowTerrain/track" + number + ".corridor")).string(),
+                                       corridorTable(layout)) &&
+             ok;
         // The first track's map keeps its name from the days of one track.
         const std::string map = track == 1 ? "level_map.png" : "level_map_track" + number + ".png";
         ok = writeLevelMap(layout, (root.parent_path() / map).string()) && ok;

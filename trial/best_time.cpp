@@ -7,7 +7,9 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "trial/ghost_file.h"
 #include "trial/record_file.h"
 #include "trial/run_clock.h"
 
@@ -15,12 +17,11 @@ namespace quarn::trial {
 
 namespace {
 
-// The record is one short number; anything longer is not ours.
+// The record is two short lines; anything longer is not ours.
 constexpr size_t kMaxRecordBytes = 64;
 
-// No run can be won in less than one step of the game: a smaller record is damaged, and
-// would otherwise stand for ever.
-constexpr double kShortestRun = kStepTime;  // seconds
+// Times are written with three places: one step is "0.017".
+constexpr double kWrittenPrecision = 0.0005;  // seconds
 // Above eleven days: not a run of this game, whatever the file says.
 constexpr double kLongestRun = 1.0e6;  // seconds
 
@@ -29,42 +30,82 @@ void report(const std::string& line) {
     std::fflush(stderr);
 }
 
-// A number of seconds that a run can take, with nothing but white space around it.
-bool parseSeconds(const std::string& text, float* seconds) {
+// What a record file says: the time in whole steps, and the track when it names one.
+struct Record {
+    uint32_t steps = 0;
+    std::optional<uint64_t> track;
+};
+
+// A number of seconds a run can take, then optionally the track line, with nothing but
+// white space around them.
+std::optional<Record> parseRecord(const std::string& text) {
     if (text.find('\0') != std::string::npos) {
-        return false;
+        return std::nullopt;
     }
     const char* start = text.c_str();
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(start, &end);
-    if (end == start || errno != 0 || !std::isfinite(value) || value < kShortestRun || value > kLongestRun) {
-        return false;
+    if (end == start || errno != 0 || !std::isfinite(value) || value > kLongestRun) {
+        return std::nullopt;
     }
+    Record record;
+    // Written from whole steps with three places: the nearest step is the one written.
+    const double steps = std::round(value * kStepsPerSecond);
+    if (steps < 1.0 || value < kStepTime - kWrittenPrecision) {
+        return std::nullopt;  // no run is won in less than one step
+    }
+    record.steps = static_cast<uint32_t>(steps);
     while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') {
         ++end;
     }
-    if (*end != '\0') {
-        return false;
+    if (std::strncmp(end, "track ", 6) == 0) {
+        const char* hex = end + 6;
+        char* after = nullptr;
+        errno = 0;
+        const unsigned long long identity = std::strtoull(hex, &after, 16);
+        if (after != hex + 16 || errno != 0) {
+            return std::nullopt;
+        }
+        record.track = identity;
+        end = after;
+        while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') {
+            ++end;
+        }
     }
-    *seconds = static_cast<float>(value);
-    return true;
+    if (*end != '\0') {
+        return std::nullopt;
+    }
+    return record;
 }
 
-// Milliseconds: finer than the overlay shows, so a close race is still decided.
-std::string formatSeconds(float seconds) {
-    char text[32] = {};
-    std::snprintf(text, sizeof(text), "%.3f\n", static_cast<double>(seconds));
-    return text;
+// Milliseconds: finer than the overlay shows; steps / 60 comes back to the same step.
+std::string formatRecord(uint32_t steps, const std::optional<uint64_t>& track) {
+    char text[64] = {};
+    std::snprintf(text, sizeof(text), "%.3f\n", stepSeconds(steps));
+    std::string out = text;
+    if (track) {
+        out += "track " + identityText(*track) + "\n";
+    }
+    return out;
 }
 
 }  // namespace
 
 BestTime::BestTime(std::string path) : file(std::move(path)) {
-    load();
+    load(false);
 }
 
-void BestTime::load() {
+BestTime::BestTime(std::string path, uint64_t identity, std::string ghostFile, bool setAside)
+    : file(std::move(path)), ghost(std::move(ghostFile)), track(identity) {
+    load(setAside);
+}
+
+double BestTime::best() const {
+    return stepSeconds(steps);
+}
+
+void BestTime::load(bool setAside) {
     if (file.empty()) {
         report("no data folder (neither XDG_DATA_HOME nor HOME is set); the best time is not kept");
         return;
@@ -78,46 +119,78 @@ void BestTime::load() {
         }
         return;
     }
-    float value = 0.0f;
-    if (!parseSeconds(*text, &value)) {
+    const std::optional<Record> record = parseRecord(*text);
+    if (!record) {
         report(file + " holds no valid time; starting without a best");
         return;
     }
+    if (track && record->track && *record->track != *track) {
+        if (setAside) {
+            const std::string aside = setAsideRecord(file);
+            report(file + " was set on another version of this track; " +
+                   (aside.empty() ? "left in place" : "kept as " + aside) + ", starting without a best");
+        }
+        return;
+    }
     known = true;
-    seconds = value;
+    steps = record->steps;
 }
 
-bool BestTime::record(float time) {
-    if (!(time >= kShortestRun) || (known && time >= seconds)) {
+bool BestTime::record(uint32_t time, const RunRecord* run) {
+    if (time == 0 || (known && time >= steps)) {
         return false;
     }
     if (file.empty()) {
         known = true;
-        seconds = time;
+        steps = time;
         return true;
     }
+    // The ghost goes first and the best time last; both are written or neither (see
+    // replaceRecords), so the ghost on disk is always the run of the best time on disk.
+    std::vector<std::string> paths;
+    std::optional<std::string> ghostBytes;
+    if (!ghost.empty() && run != nullptr && track && run->keptSteps() == time) {
+        paths.push_back(ghost);
+        ghostBytes = encodeGhost(*run, *track);
+    }
+    paths.push_back(file);
+    const std::string text = formatRecord(time, track);
+
     // Another copy of the game may have written a faster time since this one started: the
-    // faster of the two stays, and only a time faster than both is a new best.
-    const std::string text = formatSeconds(time);
-    float written = 0.0f;
-    parseSeconds(text, &written);
-    float onDisk = 0.0f;
+    // faster of the two stays, and only a time faster than both is a new best. A record of
+    // another track on disk is no best to beat.
+    uint32_t onDisk = 0;
     bool beaten = false;
-    const bool replaced = replaceRecord(file, [&](const std::optional<std::string>& current) -> std::optional<std::string> {
-        beaten = current && parseSeconds(*current, &onDisk) && onDisk <= written;
-        return beaten ? std::nullopt : std::optional<std::string>(text);
-    });
+    std::string why;  // the file that failed (the record, the ghost, the folder or its lock) and why
+    const bool replaced = replaceRecords(
+        paths,
+        [&](const RecordContents& current) -> std::optional<RecordContents> {
+            const std::optional<std::string>& best = current.back();
+            const std::optional<Record> record = best ? parseRecord(*best) : std::nullopt;
+            beaten = record && (!track || !record->track || *record->track == *track) && record->steps <= time;
+            if (beaten) {
+                onDisk = record->steps;
+                return std::nullopt;
+            }
+            RecordContents bytes;
+            if (ghostBytes) {
+                bytes.push_back(ghostBytes);
+            }
+            bytes.push_back(text);
+            return bytes;
+        },
+        nullptr, &why);
     if (beaten) {
         known = true;
-        seconds = onDisk;
+        steps = onDisk;
         return false;
     }
     if (!replaced) {
-        const int reason = errno;
-        report("cannot write " + file + " (" + std::strerror(reason) + "); the best time is kept until the game ends");
+        report("cannot write " + why + "; the best time" +
+               (ghostBytes ? " and its ghost are" : " is") + " kept until the game ends");
     }
     known = true;
-    seconds = time;
+    steps = time;
     return true;
 }
 

@@ -1,13 +1,19 @@
-// The best winning time, kept across launches in one small file in the user's data
-// folder, whole and the fastest whatever number of copies of the game write it. Held by the
-// Scene; a record that cannot be read or written never stops the game.
+// The best winning time on one track and its ghost, kept across launches in the user's data
+// folder, whole, the fastest, and always together, whatever number of copies of the game write
+// them. Held by the Scene; a record that cannot be read or written never stops the game.
 //
-// The file holds one decimal number of seconds with three places and a newline ("24.250\n");
-// it is written through replaceRecord (trial/record_file.h). Anything else in it, or a time
-// below one step of the game, is a damaged record.
+// The best-time file holds the time in seconds with three places and a newline ("24.250\n"),
+// then the identity of the track it was set on ("track 0123456789abcdef\n"). A file of one
+// line comes from before tracks had identities and stands for whatever track is played.
+// Anything else in it, or a time below one step of the game, is a damaged record. The time is
+// a whole number of the game's steps (trial/run_clock.h): it is read back to the nearest step.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+
+#include "trial/run_recording.h"
 
 namespace quarn::trial {
 
@@ -15,27 +21,36 @@ class BestTime {
 public:
     // No file: the best is kept for this launch only.
     BestTime() = default;
-    // Reads the record at path. A missing record means no best yet, silently; an unreadable
-    // or damaged one the same, with one line on standard error; an empty path keeps the best
-    // in memory only.
+    // Reads the record at path, bound to no track. A missing record means no best yet,
+    // silently; an unreadable or damaged one the same, with one line on standard error; an
+    // empty path keeps the best in memory only.
     explicit BestTime(std::string path);
+    // The record of the track with that identity, and the file its ghost is written to
+    // (empty: none). A record of another identity is no best; with setAside it is moved out of
+    // the way under another name (never deleted), said in one line.
+    BestTime(std::string path, uint64_t track, std::string ghostFile, bool setAside);
 
-    // A winning time in seconds. True when it beats the best so far, the record on disk
-    // included (another copy may have written a faster one meanwhile, which then becomes the
-    // best); the record file is then replaced (a file that cannot be written is reported and
-    // the best kept in memory).
-    bool record(float seconds);
+    // A winning time in steps, and the won run whose ghost goes with it (none: no ghost is
+    // written). True when it beats the best so far, the record on disk included (another
+    // copy may have written a faster one meanwhile, which then becomes the best). The best
+    // time and the ghost are then written in one decision under one lock: both or neither. A
+    // failure to write says which file and why in one line, and the best is kept in memory.
+    bool record(uint32_t steps, const RunRecord* run = nullptr);
 
     bool hasBest() const { return known; }
-    float best() const { return seconds; }  // seconds; meaningful only with hasBest()
+    uint32_t bestSteps() const { return steps; }  // meaningful only with hasBest()
+    double best() const;                            // seconds, steps / 60
     const std::string& path() const { return file; }
+    const std::string& ghostPath() const { return ghost; }
 
 private:
-    void load();
+    void load(bool setAside);
 
     std::string file;
+    std::string ghost;
+    std::optional<uint64_t> track;
     bool known = false;
-    float seconds = 0.0f;
+    uint32_t steps = 0;
 };
 
 // Where the record lives: $XDG_DATA_HOME/quarn/best_time, or ~/.local/share/quarn/best_time

@@ -2,10 +2,13 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "trial/checkpoint_table.h"
+#include "trial/corridor.h"
 #include "trial/record_file.h"
 
 #ifndef QUARN_GAME_VERSION
@@ -18,7 +21,8 @@ namespace {
 
 constexpr char kMagic[8] = {'Q', 'U', 'A', 'R', 'N', 'G', 'H', 'O'};
 constexpr size_t kVersionBytes = 16;
-constexpr size_t kHeaderBytes = 48;
+constexpr size_t kHeaderBytes = 52;
+constexpr size_t kFirstHeaderBytes = 48;  // version 1: no clock start
 constexpr size_t kPoseBytes = 60;      // 14 floats and a 4-byte swing kind
 constexpr size_t kChecksumBytes = 8;
 // The largest file a ghost can be: the longest record's poses and actions.
@@ -87,14 +91,47 @@ std::optional<GhostRun> refuse(std::string* why, const std::string& reason) {
 
 }  // namespace
 
-std::optional<uint64_t> trackIdentity(const std::string& trackFile) {
+bool operator==(const TrackIdentity& a, const TrackIdentity& b) {
+    return a.model == b.model && a.whole == b.whole;
+}
+
+std::optional<TrackIdentity> trackIdentity(const std::string& levelFile) {
     // The generated track is about a megabyte; the limit only keeps a stray file out.
     constexpr size_t kMaxTrackBytes = 256u << 20;
-    const std::optional<std::string> bytes = readRecord(trackFile, kMaxTrackBytes);
+    const std::optional<std::string> bytes = readRecord(levelFile, kMaxTrackBytes);
     if (!bytes) {
         return std::nullopt;
     }
-    return fnv1a(bytes->data(), bytes->size());
+    TrackIdentity identity;
+    identity.model = fnv1a(bytes->data(), bytes->size());
+    identity.whole = identity.model;
+    // Each table's size goes in before its bytes, so moving a byte from one to the other
+    // changes the identity too.
+    for (const std::string& table : {checkpointTablePath(levelFile), corridorTablePath(levelFile)}) {
+        const std::string text = readRecord(table, kMaxTrackBytes).value_or(std::string());
+        std::string size;
+        putU64(size, text.size());
+        identity.whole = fnv1a(size.data(), size.size(), identity.whole);
+        identity.whole = fnv1a(text.data(), text.size(), identity.whole);
+    }
+    return identity;
+}
+
+std::string identityText(uint64_t identity) {
+    char text[17] = {};
+    std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(identity));
+    return text;
+}
+
+uint32_t firstMoveStep(const std::vector<ActionSet>& actions) {
+    const ActionSet moves = actionBit(Action::WalkForward) | actionBit(Action::WalkBackward) |
+                            actionBit(Action::TurnLeft) | actionBit(Action::TurnRight) | actionBit(Action::Jump);
+    for (size_t i = 0; i < actions.size(); ++i) {
+        if ((actions[i] & moves) != 0) {
+            return static_cast<uint32_t>(i + 1);
+        }
+    }
+    return 0;
 }
 
 std::string encodeGhost(const RunRecord& record, uint64_t track) {
@@ -107,6 +144,7 @@ std::string encodeGhost(const RunRecord& record, uint64_t track) {
     putU32(out, kGhostStepRate);
     putU32(out, record.stepCount());
     putU32(out, record.finishStep);
+    putU32(out, record.clockStartStep);
     for (const HeroPose& pose : record.poses) {
         for (float f : pose.body) {
             putFloat(out, f);
@@ -120,17 +158,21 @@ std::string encodeGhost(const RunRecord& record, uint64_t track) {
     return out;
 }
 
-std::optional<GhostRun> decodeGhost(const std::string& bytes, uint64_t track, std::string* why) {
-    if (bytes.size() < kHeaderBytes + kChecksumBytes) {
+std::optional<GhostRun> decodeGhost(const std::string& bytes, const TrackIdentity& track, std::string* why) {
+    if (bytes.size() < kFirstHeaderBytes + kChecksumBytes) {
         return refuse(why, "truncated: " + std::to_string(bytes.size()) + " bytes, shorter than the header");
     }
     if (std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0) {
         return refuse(why, "not a ghost file");
     }
     const uint32_t format = getU32(bytes, 8);
-    if (format != kGhostFormatVersion) {
-        return refuse(why, "format version " + std::to_string(format) + ", this game reads version " +
+    if (format != kGhostFormatVersion && format != 1) {
+        return refuse(why, "format version " + std::to_string(format) + ", this game reads versions 1 and " +
                                std::to_string(kGhostFormatVersion));
+    }
+    const size_t header = format == 1 ? kFirstHeaderBytes : kHeaderBytes;
+    if (bytes.size() < header + kChecksumBytes) {
+        return refuse(why, "truncated: " + std::to_string(bytes.size()) + " bytes, shorter than the header");
     }
     const uint32_t steps = getU32(bytes, 40);
     if (steps == 0 || steps > kMaxRecordedSteps) {
@@ -138,7 +180,7 @@ std::optional<GhostRun> decodeGhost(const std::string& bytes, uint64_t track, st
                                std::to_string(kMaxRecordedSteps));
     }
     // Checked against the limit above, the count cannot overflow here.
-    const size_t expected = kHeaderBytes + (size_t{steps} + 1) * kPoseBytes + steps + kChecksumBytes;
+    const size_t expected = header + (size_t{steps} + 1) * kPoseBytes + steps + kChecksumBytes;
     if (bytes.size() < expected) {
         return refuse(why, "truncated: declares " + std::to_string(steps) + " steps (" + std::to_string(expected) +
                                " bytes) but holds " + std::to_string(bytes.size()) + " bytes");
@@ -149,8 +191,8 @@ std::optional<GhostRun> decodeGhost(const std::string& bytes, uint64_t track, st
     if (fnv1a(bytes.data(), expected - kChecksumBytes) != getU64(bytes, expected - kChecksumBytes)) {
         return refuse(why, "damaged: the checksum does not match");
     }
-    if (getU64(bytes, 28) != track) {
-        return refuse(why, "recorded on another track");
+    if (getU64(bytes, 28) != (format == 1 ? track.model : track.whole)) {
+        return refuse(why, kOtherTrack);
     }
     const uint32_t rate = getU32(bytes, 36);
     if (rate != kGhostStepRate) {
@@ -163,12 +205,18 @@ std::optional<GhostRun> decodeGhost(const std::string& bytes, uint64_t track, st
                                std::to_string(steps) + " steps");
     }
 
+    const uint32_t clockStart = format == 1 ? 0 : getU32(bytes, 48);
+    if (format != 1 && (clockStart == 0 || clockStart > finish)) {
+        return refuse(why, "clock start step " + std::to_string(clockStart) + " outside the run's " +
+                               std::to_string(finish) + " steps to its finish");
+    }
+
     GhostRun run;
     run.gameVersion = std::string(bytes.data() + 12, kVersionBytes);
     run.gameVersion.resize(std::strlen(run.gameVersion.c_str()));
     run.record.finishStep = finish;
     run.record.poses.resize(size_t{steps} + 1);
-    size_t at = kHeaderBytes;
+    size_t at = header;
     for (HeroPose& pose : run.record.poses) {
         for (float& f : pose.body) {
             f = getFloat(bytes, at);
@@ -194,6 +242,10 @@ std::optional<GhostRun> decodeGhost(const std::string& bytes, uint64_t track, st
             return refuse(why, "an action out of range");
         }
     }
+    run.record.clockStartStep = format == 1 ? firstMoveStep(run.record.actions) : clockStart;
+    if (run.record.keptSteps() == 0) {
+        return refuse(why, "the run's clock never started before its finish");
+    }
     return run;
 }
 
@@ -204,12 +256,7 @@ std::string ghostPath(const std::string& bestTimeFile, int track) {
     return (std::filesystem::path(bestTimeFile).parent_path() / ("ghost_track" + std::to_string(track))).string();
 }
 
-bool writeGhostFile(const std::string& path, const RunRecord& record, uint64_t track) {
-    const std::string bytes = encodeGhost(record, track);
-    return replaceRecord(path, [&bytes](const std::optional<std::string>&) { return bytes; });
-}
-
-std::optional<GhostRun> readGhostFile(const std::string& path, uint64_t track, std::string* why) {
+std::optional<GhostRun> readGhostFile(const std::string& path, const TrackIdentity& track, std::string* why) {
     std::string reason;
     const std::optional<std::string> bytes = readRecord(path, kMaxGhostBytes, &reason);
     if (!bytes) {

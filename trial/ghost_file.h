@@ -26,12 +26,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "trial/run_recording.h"
 
 namespace quarn::trial {
 
-constexpr uint32_t kGhostFormatVersion = 1;
+constexpr uint32_t kGhostFormatVersion = 2;
 constexpr uint32_t kGhostStepRate = 60;  // steps per second: the game's fixed step
 
 // A run as a file holds it.
@@ -40,21 +41,37 @@ struct GhostRun {
     RunRecord record;
 };
 
-// The identity of a track: FNV-1a 64 of its file's bytes; none when it cannot be read.
-std::optional<uint64_t> trackIdentity(const std::string& trackFile);
+// The identity of a track: what its records are bound to.
+struct TrackIdentity {
+    uint64_t model = 0;  // FNV-1a 64 of the level file's bytes (what version 1 ghosts hold)
+    uint64_t whole = 0;  // the same hash carried on over its checkpoint and corridor tables
+};
+bool operator==(const TrackIdentity& a, const TrackIdentity& b);
 
-// The file's bytes for a won run on the track.
+// The identity of the track whose level file is given; none when that cannot be read (a
+// missing table counts as empty).
+std::optional<TrackIdentity> trackIdentity(const std::string& levelFile);
+
+// The identity as the best-time file writes it: 16 lower-case hex digits.
+std::string identityText(uint64_t identity);
+
+// The file's bytes for a won run on the track (its clock start and finish set).
 std::string encodeGhost(const RunRecord& record, uint64_t track);
 // The run in bytes, or none with the reason in why.
-std::optional<GhostRun> decodeGhost(const std::string& bytes, uint64_t track, std::string* why);
+std::optional<GhostRun> decodeGhost(const std::string& bytes, const TrackIdentity& track, std::string* why);
+
+// The reason a ghost of another track is refused with, so a caller can set it aside.
+constexpr const char* kOtherTrack = "recorded on another track";
+
+// The step a run's clock started in, as version 1 files are read: the first step that asked
+// for a walk, turn or jump (1-based); 0 when none did.
+uint32_t firstMoveStep(const std::vector<ActionSet>& actions);
 
 // Where the ghost of a track lives: beside the best time, "ghost_track<N>".
 std::string ghostPath(const std::string& bestTimeFile, int track);
 
-// Writes the won run's file atomically; false (with one line on standard error) when it
-// cannot be written.
-bool writeGhostFile(const std::string& path, const RunRecord& record, uint64_t track);
-// The run in the file, or none, with why naming what is wrong (without the path).
-std::optional<GhostRun> readGhostFile(const std::string& path, uint64_t track, std::string* why);
+// The run in the file, or none, with why naming what is wrong (without the path). The file
+// is written with its best time, by BestTime::record.
+std::optional<GhostRun> readGhostFile(const std::string& path, const TrackIdentity& track, std::string* why);
 
 }  // namespace quarn::trial

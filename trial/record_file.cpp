@@ -192,6 +192,21 @@ std::optional<std::string> readRecord(const std::string& path, std::size_t maxBy
 bool replaceRecord(const std::string& path,
                    const std::function<std::optional<std::string>(const std::optional<std::string>& current)>& decide,
                    std::string* why) {
+    return replaceRecords(
+        {path},
+        [&decide](const RecordContents& current) -> std::optional<RecordContents> {
+            std::optional<std::string> bytes = decide(current[0]);
+            if (!bytes) {
+                return std::nullopt;
+            }
+            return RecordContents{std::move(bytes)};
+        },
+        nullptr, why);
+}
+
+bool replaceRecords(const std::vector<std::string>& paths,
+                    const std::function<std::optional<RecordContents>(const RecordContents& current)>& decide,
+                    std::size_t* written, std::string* why) {
     // Names the file that failed, keeping errno for the caller.
     const auto fail = [why](const std::string& text) {
         const int code = errno;
@@ -201,7 +216,14 @@ bool replaceRecord(const std::string& path,
         errno = code;
         return false;
     };
-    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (written != nullptr) {
+        *written = 0;
+    }
+    if (paths.empty()) {
+        errno = 0;
+        return false;
+    }
+    std::string folder = std::filesystem::path(paths[0]).parent_path().string();
     if (folder.empty()) {
         folder = ".";
     }
@@ -216,15 +238,57 @@ bool replaceRecord(const std::string& path,
         return fail(lock.failure());
     }
     // Read again under the lock: another copy may have written since this one last looked.
-    const std::optional<std::string> bytes = decide(readRecord(path, kMaxCurrentBytes));
+    RecordContents current;
+    for (const std::string& path : paths) {
+        current.push_back(readRecord(path, kMaxCurrentBytes));
+    }
+    const std::optional<RecordContents> bytes = decide(current);
     if (!bytes) {
         errno = 0;
         return false;
     }
-    if (!writeAndRename(folder, path, *bytes)) {
-        return fail(path + ": " + std::strerror(errno));
+    for (std::size_t i = 0; i < paths.size() && i < bytes->size(); ++i) {
+        if ((*bytes)[i] && !writeAndRename(folder, paths[i], *(*bytes)[i])) {
+            // Both or neither: the ones already written go back to what they were, still
+            // under the lock, so no reader is left with half a decision.
+            const int saved = errno;
+            for (std::size_t j = 0; j < i; ++j) {
+                if (!(*bytes)[j]) {
+                    continue;
+                }
+                if (current[j]) {
+                    writeAndRename(folder, paths[j], *current[j]);
+                } else {
+                    ::unlink(paths[j].c_str());
+                }
+            }
+            errno = saved;
+            return fail(paths[i] + ": " + std::strerror(saved));
+        }
+        if (written != nullptr) {
+            *written = i + 1;
+        }
     }
     return true;
+}
+
+std::string setAsideRecord(const std::string& path) {
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = path + ".set-aside" + (n == 1 ? std::string() : "." + std::to_string(n));
+        struct stat info {};
+        if (::lstat(aside.c_str(), &info) == 0) {
+            continue;
+        }
+        // link and unlink: never over a name that appeared meanwhile.
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return aside;
+        }
+        if (errno != EEXIST) {
+            return std::string();
+        }
+    }
+    return std::string();
 }
 
 }  // namespace quarn::trial

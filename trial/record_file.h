@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quarn::trial {
 
@@ -31,6 +32,21 @@ namespace quarn::trial {
 bool replaceRecord(const std::string& path,
                    const std::function<std::optional<std::string>(const std::optional<std::string>& current)>& decide,
                    std::string* why = nullptr);
+
+// The same for records that make one decision together (a best time and its ghost): one
+// lock for all of them, decide() gets each one's current content in the order of paths and
+// returns the bytes of each (nullopt for one to leave as it is), or nullopt to keep them
+// all. They are written in order and the writing stops at the first failure: *written says
+// how many were. All paths must be in one folder. errno and *why as for replaceRecord.
+using RecordContents = std::vector<std::optional<std::string>>;
+bool replaceRecords(const std::vector<std::string>& paths,
+                    const std::function<std::optional<RecordContents>(const RecordContents& current)>& decide,
+                    std::size_t* written = nullptr, std::string* why = nullptr);
+
+// Moves a record that belongs elsewhere out of the way, kept under another name beside it
+// ("best_time.set-aside", then ".set-aside.2", ...): never deleted. The new name, or empty
+// when it could not be moved.
+std::string setAsideRecord(const std::string& path);
 
 // Reads a record file without ever blocking (regular files only, bounded size); nullopt when
 // missing, not a regular file, too large or unreadable (the reason in *why when given).

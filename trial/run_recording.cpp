@@ -9,7 +9,7 @@ void RunRecording::start(const HeroPose& hero) {
     full = false;
 }
 
-void RunRecording::recordStep(ActionSet acted, const HeroPose& hero, bool won) {
+void RunRecording::recordStep(ActionSet acted, const HeroPose& hero, bool won, bool clockRunning) {
     ++steps;
     if (complete() || full) {
         return;
@@ -20,6 +20,9 @@ void RunRecording::recordStep(ActionSet acted, const HeroPose& hero, bool won) {
     }
     record.actions.push_back(acted);
     record.poses.push_back(hero);
+    if (clockRunning && record.clockStartStep == 0) {
+        record.clockStartStep = record.stepCount();
+    }
     if (won) {
         record.finishStep = record.stepCount();
     }

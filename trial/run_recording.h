@@ -30,8 +30,14 @@ struct HeroPose {
 struct RunRecord {
     std::vector<HeroPose> poses;
     std::vector<ActionSet> actions;
-    uint32_t finishStep = 0;  // the step that won; 0 while the run has not
+    uint32_t finishStep = 0;      // the step that won; 0 while the run has not
+    uint32_t clockStartStep = 0;  // the step in which the run's clock started; 0 while it has not
     uint32_t stepCount() const { return static_cast<uint32_t>(actions.size()); }
+    // The time the run's clock kept, steps: from the step it started in to the winning
+    // one, both counted; 0 for a run not won.
+    uint32_t keptSteps() const {
+        return finishStep > 0 && clockStartStep > 0 && clockStartStep <= finishStep ? finishStep - clockStartStep + 1 : 0;
+    }
 };
 
 // The longest run kept: ten minutes of steps. A longer run is not recorded further and
@@ -43,8 +49,9 @@ public:
     // A run starts from the hero's pose at its start.
     void start(const HeroPose& hero);
     // After every game step of the run (the world stepped): what the step acted on and
-    // where the hero stands. The first win ends the record; the steps go on being counted.
-    void recordStep(ActionSet acted, const HeroPose& hero, bool won);
+    // where the hero stands, and whether the run's clock runs (from the player's first move).
+    // The first win ends the record; the steps go on being counted.
+    void recordStep(ActionSet acted, const HeroPose& hero, bool won, bool clockRunning);
 
     // Steps since the run started, recorded or not.
     uint32_t stepsRun() const { return steps; }

@@ -91,10 +91,10 @@ HudRun makeRun(bool won, bool over, bool paused, bool newBest, const std::string
     run.gameOver = over;
     run.paused = paused;
     run.timed = true;
-    run.runTime = 9999.9f;  // the widest time a player will see
+    run.runSteps = 599994;  // 9999.9 s: the widest time a player will see
     run.hasBest = true;
     run.newBest = newBest;
-    run.bestTime = 9999.9f;
+    run.bestSteps = 599994;
     run.note = note;
     return run;
 }

@@ -187,16 +187,18 @@ TEST_F(HudTest, RenderHudWithoutASceneDrawsNoBanner) {
     EXPECT_EQ(calls.size(), 2u);
 }
 
+// Tenths cut from steps / 60 exactly: 1,500 steps are 25.0 s, one step less 24.9 s.
 TEST_F(HudTest, RunTimerAtTheTopRightCutToTenthsWithTheBestUnderIt) {
     const struct {
-        float seconds;
+        uint32_t steps;
         const char* text;
-    } cases[] = {{0.0f, "Time: 0.0"}, {12.39f, "Time: 12.3"}, {59.96f, "Time: 59.9"}, {754.2f, "Time: 754.2"}};
+    } cases[] = {{0, "Time: 0.0"},     {5, "Time: 0.0"},     {6, "Time: 0.1"},       {743, "Time: 12.3"},
+                 {1499, "Time: 24.9"}, {1500, "Time: 25.0"}, {3599, "Time: 59.9"}, {45252, "Time: 754.2"}};
     renderSettings.showFrameTime = false;  // the timer is not a frame-rate line
     for (const auto& c : cases) {
         HudRun run;
         run.timed = true;
-        run.runTime = c.seconds;
+        run.runSteps = c.steps;
         calls.clear();
         renderHudFor(run);
         ASSERT_EQ(calls.size(), 1u);
@@ -205,13 +207,40 @@ TEST_F(HudTest, RunTimerAtTheTopRightCutToTenthsWithTheBestUnderIt) {
         EXPECT_FLOAT_EQ(calls[0].y, 540.0f);
 
         run.hasBest = true;
-        run.bestTime = 41.26f;
+        run.bestSteps = 2475;  // 41.25 s
         calls.clear();
         renderHudFor(run);
         ASSERT_EQ(calls.size(), 2u);
         EXPECT_EQ(calls[1].text, "Best: 41.2");
         EXPECT_LT(calls[1].y, calls[0].y);
     }
+}
+
+// A run that can set no record any more: the timer greyed with "practice" beside it, and why
+// under the best.
+TEST_F(HudTest, APracticeRunGreysTheTimerAndSaysWhy) {
+    renderSettings.showFrameTime = false;
+    HudRun run;
+    run.timed = true;
+    run.runSteps = 743;
+    run.hasBest = true;
+    run.bestSteps = 2475;
+    calls.clear();
+    renderHudFor(run);
+    ASSERT_EQ(calls.size(), 2u);
+    const glm::vec3 recordColour = calls[0].color;
+    run.practice = true;
+    run.practiceNote = "Not a record: the run was lost";
+    calls.clear();
+    renderHudFor(run);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].text, "Time: 12.3  practice");
+    EXPECT_NE(calls[0].color, recordColour);
+    EXPECT_NEAR(calls[0].color.r, calls[0].color.g, 1e-6f);  // grey
+    EXPECT_NEAR(calls[0].color.g, calls[0].color.b, 1e-6f);
+    EXPECT_EQ(calls[1].text, "Best: 41.2");
+    EXPECT_EQ(calls[2].text, "Not a record: the run was lost");
+    EXPECT_LT(calls[2].y, calls[1].y);
 }
 
 // The card under the banner: time, best (with "New best!" on the win that set it), the
@@ -247,10 +276,10 @@ TEST_F(HudTest, TheCardTellsTimeBestReasonAndKeys) {
         run.gameOver = c.gameOver;
         run.paused = c.paused;
         run.timed = true;
-        run.runTime = 19.75f;
+        run.runSteps = 1185;  // 19.75 s
         run.hasBest = c.hasBest;
         run.newBest = c.newBest;
-        run.bestTime = 19.75f;
+        run.bestSteps = 1185;
         run.note = c.note;
         renderSettings.showHelp = true;  // hidden while the card shows
         calls.clear();

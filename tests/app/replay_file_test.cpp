@@ -57,7 +57,9 @@ protected:
         ASSERT_EQ(chdir(assets), 0);
         char pattern[] = "/tmp/quarn_replay_XXXXXX";
         folder = mkdtemp(pattern);
-        identity = trial::trackIdentity(trial::tracks().front().levelFile).value_or(0);
+        const std::optional<trial::TrackIdentity> track = trial::trackIdentity(trial::tracks().front().levelFile);
+        ASSERT_TRUE(track);
+        identity = track->whole;
         ASSERT_NE(identity, 0u);
     }
     void TearDown() override {

@@ -24,8 +24,12 @@ for package in 'libglfw3' 'libglew[0-9.]+' 'libassimp[0-9]+' 'libbullet[0-9.]+' 
 done
 # Debian's checks: any error fails; warnings and notes are shown.
 command -v lintian >/dev/null || fail "lintian is not installed (scripts/build.sh installs it)"
-lintian --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
+# Status 2 is a tag at error level (--fail-on error, said again below from its lines); any
+# other failure (1: lintian itself broke) is no check at all and fails.
+lintian_status=0
+lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
 cat "$work/lintian.log"
+[ "$lintian_status" -eq 0 ] || [ "$lintian_status" -eq 2 ] || fail "lintian did not run (status $lintian_status)"
 grep -q "^E: " "$work/lintian.log" && fail "lintian reports errors"
 # Bound at start and fortified: no hint about either.
 grep -qE "hardening-no-(bindnow|fortify-functions|relro)" "$work/lintian.log" \

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The autopilot's won run, written by the replay test, played by the real game in a new
 # process with `--replay` to the same finish step; damaged files and --track refused with
-# one line and status 1; and the ghost of that run racing ahead of a hero standing at the
-# start (with QUARN_DOCS_DIR set, the picture renews docs/ghost.png).
+# one line and status 1; and the ghost of that run racing ahead of a running hero, found in
+# the picture (with QUARN_DOCS_DIR set, the picture renews docs/ghost.png).
 # Needs QUARN_REPLAY_TEST (the replay test program) besides the session's variables.
 source "$(dirname "$0")/game_session.sh"
 
@@ -18,8 +18,12 @@ ghost="$work/won_run"
 status=0
 (cd "$QUARN_ASSET_DIR" && timeout 600 "$QUARN_BIN" 640 480 --replay "$ghost" </dev/null >"$GAME_OUT" 2>"$GAME_ERR") || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status after the replay"
-grep -E "^Replay: $ghost: recorded [0-9]+\.[0-9]{2} s \([0-9]+ steps, game [0-9.]+\); replayed: won in the same step$" \
-    "$GAME_OUT" >/dev/null || fail "no line saying the replay won in the same step"
+# The time it kept is its clock's steps / 60, cut to tenths: as the card showed it.
+line=$(grep -E "^Replay: $ghost: recorded [0-9]+\.[0-9] s \([0-9]+ steps on the clock, won at step [0-9]+, game [0-9.]+\); replayed: won in the same step$" \
+    "$GAME_OUT") || fail "no line saying the replay won in the same step"
+kept=$(echo "$line" | sed -E 's/.*\(([0-9]+) steps on the clock.*/\1/')
+shown=$(echo "$line" | sed -E 's/.*recorded ([0-9.]+) s.*/\1/')
+[ "$shown" = "$((kept / 60)).$((kept % 60 / 6))" ] || fail "$kept steps shown as $shown s"
 
 # Damaged, or with --track: one line on standard error, status 1, no window.
 expect_refusal() {
@@ -39,13 +43,45 @@ expect_refusal "Replay: $work/cut: truncated: declares $(od -An -tu4 -j40 -N4 "$
 expect_refusal "Replay: --replay plays the track it was recorded on; it cannot be given --track" \
     --replay "$ghost" --track 1
 
-# The ghost races ahead of a hero who stands still at the start.
+# The ghost races ahead of a running hero: the hero first backs into the wall behind the
+# start (the first move starts both clocks), then runs; the ghost, which ran from the first
+# step, is ahead. Paused mid-run, the same frame with the ghost and without it (G) differ in
+# a hero-sized patch ahead of the hero, and nowhere else.
 mkdir -p "$work/data/quarn"
 cp "$ghost" "$work/data/quarn/ghost_track1"
 XDG_DATA_HOME="$work/data" start_game 1280 720
 wait_for_line "Loading assets from files via assimp and setting up scene..."
-sleep 3  # about a second and a half of game time on a software rasterizer: the ghost close ahead
+sleep 3
+hold_key Down 0.8
+xdotool keydown --window "$GAME_WID" Up
+sleep 1.5  # some 15 m along the first straight: the ghost is ahead, near the bend
+press_key p
+xdotool keyup Up
+sleep 3  # the frame in which the pause took hold is drawn
+screenshot "$work/paused.png"
+press_key g
+sleep 3
+screenshot "$work/paused_no_ghost.png"
+# On again, running: the picture of the ghost racing ahead.
+press_key g
+press_key p
+xdotool keydown --window "$GAME_WID" Up
+sleep 1
 screenshot "$work/ghost.png"
+xdotool keyup Up
 stop_game
+# Between the frame-rate line at the top and the status line at the bottom (both change):
+# only the ghost, a hero-sized patch.
+middle=1280x500+0+90
+differing=$(pixels_differing "$work/paused.png" "$work/paused_no_ghost.png" "$middle")
+check "$differing > 300" "the ghost is not in the picture: $differing pixels differ with G"
+check "$differing < 1280 * 500 / 20" "more than the ghost changed with G: $differing pixels"
+# Where it stands: the box round every changed pixel, its foot well above the hero's (the
+# chase camera keeps the hero in the lower middle of the picture, its feet at 0.8 of the
+# height).
+box=$(convert "$work/paused.png" "$work/paused_no_ghost.png" -compose difference -composite -crop "$middle" +repage \
+    -threshold 10% -format "%@" info:)
+foot=$(echo "$box" | awk -F'[x+]' '{ print 90 + $4 + $2 }')
+check "$foot < 720 * 0.6" "the ghost is not ahead of the hero: changed box $box"
 [ -n "${QUARN_DOCS_DIR:-}" ] && cp "$work/ghost.png" "$QUARN_DOCS_DIR/ghost.png"
 echo "replay and ghost: ok"

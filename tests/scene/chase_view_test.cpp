@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -209,9 +210,24 @@ TEST_F(ChaseViewTest, DecorationsFadeOutOfTheWayOfTheHero) {
     for (const DecorationCase& c : cases) {
         const float first = static_cast<float>(nearestWaypoint(c.at.x, c.at.z));
         float worstBefore = 1.0f;
+        // The decoration itself: the watched object standing nearest the spot.
+        const scene::SceneObject* decoration = nullptr;
+        float nearest = 1.0e9f;
+        for (const auto* list : {&level->objects, &level->arrows}) {
+            for (const std::unique_ptr<scene::SceneObject>& object : *list) {
+                const float d = glm::length(object->getPosition() - c.at);
+                if (d < nearest) {
+                    nearest = d;
+                    decoration = object.get();
+                }
+            }
+        }
+        ASSERT_NE(decoration, nullptr);
+        float faintest = 1.0f;
         for (float along = first + c.from; along <= first + c.to; along += 3.0f) {
             SCOPED_TRACE(testing::Message() << c.name << ", " << along - first << " m on");
             placeHeroAlong(along);
+            faintest = std::min(faintest, level->decorationFade.opacity(decoration));
             const Visibility faded = heroVisibility();
             ASSERT_GT(faded.whole, 2000u) << "the hero is not in the picture";
             EXPECT_GE(faded.share(), 0.97f) << faded.visible << " of " << faded.whole << " pixels";
@@ -224,6 +240,11 @@ TEST_F(ChaseViewTest, DecorationsFadeOutOfTheWayOfTheHero) {
         if (c.hides) {
             EXPECT_LT(worstBefore, 0.8f) << c.name << " no longer stands in the way: move the spots";
         }
+        // One that does not hide the hero still cuts the sight of the ground ahead somewhere
+        // on these spots, and fades there.
+        std::printf("%s: faintest %.2f, hero at worst %.2f unfaded\n", c.name, static_cast<double>(faintest),
+                    static_cast<double>(worstBefore));
+        EXPECT_LT(faintest, 0.5f) << c.name << " never faded";
     }
 }
 

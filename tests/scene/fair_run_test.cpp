@@ -7,6 +7,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -181,18 +182,36 @@ TEST_P(FairRunTest, AFlyOverTheLakeWinsWithoutARecord) {
     vec3 way;
     const vec3 landing = trackPoint(22.0f, &way);
     float highest = heroAt().y;
-    keys.press(GLFW_KEY_SPACE);
-    pacer.play(*level, 60.0, [&] {
-        const vec3 p = heroAt();
-        highest = std::max(highest, p.y);
-        const float left = glm::length(vec2(landing.x - p.x, landing.z - p.z));
-        if (left < 3.0f) {
-            return true;
+    const trial::Corridor& corridor = level->corridor;
+    ASSERT_TRUE(corridor.hasTable());
+    const float limit = corridor.data().halfWidth + corridor.data().margin;
+    bool offTrack = false;
+    // The record run ends in the very step the hero leaves the corridor, alive.
+    const auto eachStep = [&] {
+        const bool outside = corridor.distance(heroAt()) > limit;
+        if (!offTrack && outside) {
+            offTrack = true;
+            EXPECT_FALSE(level->gameOver);
+            EXPECT_EQ(level->recordRun.reason(), "Off the track: not a record");
         }
-        steerTowards(landing);
-        return level->gameOver;
-    });
+        EXPECT_EQ(level->recordRun.isRecord(), !offTrack);
+    };
+    keys.press(GLFW_KEY_SPACE);
+    pacer.play(
+        *level, 60.0,
+        [&] {
+            const vec3 p = heroAt();
+            highest = std::max(highest, p.y);
+            const float left = glm::length(vec2(landing.x - p.x, landing.z - p.z));
+            if (left < 3.0f) {
+                return true;
+            }
+            steerTowards(landing);
+            return level->gameOver;
+        },
+        eachStep);
     keys.releaseAll();
+    EXPECT_TRUE(offTrack) << "the flight never left the corridor";
     ASSERT_FALSE(level->gameOver) << "fell on the way, at " << heroAt().x << ", " << heroAt().z;
     pacer.play(*level, 3.0, [&] { return level->gameOver; });  // down onto the track
     ASSERT_FALSE(level->gameOver);
@@ -205,21 +224,87 @@ TEST_P(FairRunTest, AFlyOverTheLakeWinsWithoutARecord) {
     EXPECT_FALSE(level->checkpoints.allPassed());
     EXPECT_FALSE(level->newBest);
     EXPECT_FALSE(level->bestTime.hasBest());
-    EXPECT_EQ(level->resultNote, "Not a record: the track was left");
+    EXPECT_EQ(level->resultNote, "Off the track: not a record");
 }
 
-// Standing, the clock shows 0 however long; the step of the first move counts.
+// Standing, the clock shows 0 however long; the step of the first move counts, and every
+// step after it, exactly.
 TEST_P(FairRunTest, TheClockStaysAtZeroUntilTheFirstMove) {
     pacer.play(*level, 2.0);
-    EXPECT_EQ(level->runClock.seconds(), 0.0f);
+    EXPECT_EQ(level->runClock.steps(), 0u);
     EXPECT_FALSE(level->runClock.started());
     keys.tap(GLFW_KEY_LEFT);
-    pacer.frame(*level);
+    const int firstFrame = pacer.frame(*level);
+    ASSERT_GT(firstFrame, 0);
     EXPECT_TRUE(level->runClock.started());
-    const float firstFrame = level->runClock.seconds();
-    EXPECT_NEAR(firstFrame, static_cast<float>(GetParam()), 1.0f / 60.0f + 1e-4f);
-    pacer.play(*level, 1.0);
-    EXPECT_NEAR(level->runClock.seconds(), firstFrame + 1.0f, 1.0f / 60.0f + 1e-4f);
+    EXPECT_EQ(level->runClock.steps(), static_cast<uint32_t>(firstFrame));
+    int after = 0;
+    pacer.play(*level, 1.0, nullptr, [&] { ++after; });
+    EXPECT_EQ(level->runClock.steps(), static_cast<uint32_t>(firstFrame + after));
+}
+
+// A rock touched loses the record run for good: R goes on from there as practice (the timer
+// says so), and reaching the crate through every gate wins, but keeps no best time and says
+// why.
+TEST_P(FairRunTest, ARunThatTouchedARockAndWentOnWithRSetsNoRecord) {
+    test::Autopilot pilot(layout(), keys);
+    const std::array<glm::vec3, 12>& rocks = layout().rocks;
+    bool touched = false;
+    double backing = 0.0;  // seconds left of walking back from the rock
+    pacer.play(*level, 120.0, [&] {
+        if (level->gameWon) {
+            return true;
+        }
+        if (level->gameOver) {
+            if (!touched) {
+                touched = true;
+                EXPECT_EQ(level->resultNote, "You touched a rock");
+                EXPECT_FALSE(level->recordRun.isRecord());
+            }
+            // R: the run goes on from where the hero stands, backing off the rock (held
+            // with R, or the hero leaning on it loses again in the same step).
+            keys.releaseAll();
+            keys.press(GLFW_KEY_R);
+            keys.press(GLFW_KEY_DOWN);
+            backing = 0.6;
+            return false;
+        }
+        if (backing > 0.0) {
+            EXPECT_FALSE(level->recordRun.isRecord());
+            keys.release(GLFW_KEY_R);
+            backing -= GetParam();
+            if (backing <= 0.0) {
+                keys.release(GLFW_KEY_DOWN);
+            }
+            return false;
+        }
+        const vec3 p = heroAt();
+        if (!touched) {
+            // Into the first rock the run comes near.
+            for (const glm::vec3& rock : rocks) {
+                if (glm::length(vec2(rock.x - p.x, rock.z - p.z)) < 6.0f && rock.y > p.y - 2.0f) {
+                    steerTowards(rock);
+                    return false;
+                }
+            }
+        }
+        pilot.steer(p, hero()->getOrientation(), crateAt(), static_cast<float>(GetParam()));
+        return false;
+    });
+    keys.releaseAll();
+    ASSERT_TRUE(touched) << "no rock was touched";
+    ASSERT_TRUE(level->gameWon) << "hero " << heroAt().x << ", " << heroAt().y << ", " << heroAt().z << " crate "
+                                << crateAt().x << ", " << crateAt().y << ", " << crateAt().z << " lost "
+                                << level->gameOver << " " << level->resultNote;
+    EXPECT_TRUE(level->checkpoints.allPassed())
+        << level->checkpoints.passed() << " of " << level->checkpoints.table().size() << " gates";
+    EXPECT_FALSE(level->recordRun.isRecord());
+    EXPECT_FALSE(level->newBest);
+    EXPECT_FALSE(level->bestTime.hasBest());
+    EXPECT_EQ(level->resultNote, "Not a record: the run was lost");
+    // Only a new run is a record run again.
+    level->startNewRun();
+    EXPECT_TRUE(level->recordRun.isRecord());
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, FairRunTest, ::testing::Values(1.0 / 60.0, 1.0 / 10.0, 1.0 / 3.0),

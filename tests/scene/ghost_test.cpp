@@ -1,5 +1,6 @@
 // The ghost loading its track's best run: a missing file is no ghost yet, silently; a file
-// of another track is named in one line and the game plays on without a ghost.
+// of another track is named in one line, set aside, and the game plays on without a ghost;
+// so does one that is not the run of the best time.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -20,6 +21,7 @@ trial::RunRecord oneStepRun() {
     run.poses.resize(2);
     run.actions = {actionBit(Action::WalkForward)};
     run.finishStep = 1;
+    run.clockStartStep = 1;
     return run;
 }
 
@@ -42,14 +44,23 @@ TEST(GhostTest, ALoadingGhostNamesTheFileAndWhatIsWrong) {
     writeBytes(trial::encodeGhost(oneStepRun(), 0x1234abcd5678ef90ull));  // another track's identity
     testing::internal::CaptureStderr();
     ghost.load(file, trackFile);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Ghost: " + file + ": recorded on another track; no ghost\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Ghost: " + file + ": recorded on another track; kept as " + file + ".set-aside, no ghost\n");
     EXPECT_FALSE(ghost.present());
+    EXPECT_TRUE(std::filesystem::exists(file + ".set-aside"));
 
-    writeBytes(trial::encodeGhost(oneStepRun(), *trial::trackIdentity(trackFile)));
+    writeBytes(trial::encodeGhost(oneStepRun(), trial::trackIdentity(trackFile)->whole));
     testing::internal::CaptureStderr();
     ghost.load(file, trackFile);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(ghost.present());
+
+    // Beside a best time it did not keep, it is not raced.
+    testing::internal::CaptureStderr();
+    ghost.load(file, trackFile, 2u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Ghost: " + file + ": not the run of the best time (it kept 1 steps, the best 2); no ghost\n");
+    EXPECT_FALSE(ghost.present());
 
     std::filesystem::remove_all(folder);
 }

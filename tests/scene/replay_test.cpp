@@ -61,9 +61,10 @@ protected:
         char pattern[] = "/tmp/quarn_replay_XXXXXX";
         dataHome = mkdtemp(pattern);
         testing::internal::CaptureStderr();  // "no record yet"
-        level->bestTime = trial::BestTime(dataHome + "/quarn/best_time");
+        const std::string ghostFile = trial::ghostPath(dataHome + "/quarn/best_time", 1);
+        level->bestTime = trial::BestTime(dataHome + "/quarn/best_time", trial::trackIdentity(scene::kLevelFile)->whole,
+                                          ghostFile, true);
         testing::internal::GetCapturedStderr();
-        const std::string ghostFile = trial::ghostPath(level->bestTime.path(), 1);
         level->ghost.load(ghostFile, scene::kLevelFile);
         return ghostFile;
     }
@@ -155,7 +156,12 @@ TEST_F(ReplayTest, AWonRunReplaysFromItsFileToTheSameFinishAtAnyFrameRate) {
     const std::string ghostFile = useTemporaryRecords();
     ASSERT_FALSE(level->ghost.present());
 
-    // The autopilot wins at 60 frames a second; the win is a new best and is kept.
+    // Half a second standing at the start, which the clock does not count; then the
+    // autopilot wins at 60 frames a second; the win is a new best and is kept.
+    for (int i = 0; i < 30; ++i) {
+        glUseProgram(mainShader->program);
+        level->advance(scene::kStepTime);
+    }
     test::Autopilot pilot(levelgen::levelLayout(), keys);
     RunEnd won;
     const auto atStep = [&] {
@@ -172,13 +178,17 @@ TEST_F(ReplayTest, AWonRunReplaysFromItsFileToTheSameFinishAtAnyFrameRate) {
     keys.releaseAll();
     ASSERT_GT(won.finishStep, 0u) << "the autopilot did not win";
     ASSERT_TRUE(level->newBest);
-    EXPECT_EQ(level->ghost.recording.run().finishStep, won.finishStep);
+    // The time kept is the clock's, counted apart from the recording: the best time, the
+    // file's clock start and finish and every replay's clock all agree with it.
+    const uint32_t clock = level->runClock.steps();
+    EXPECT_EQ(level->bestTime.bestSteps(), clock);
 
     std::string why;
     const std::optional<trial::GhostRun> file =
         trial::readGhostFile(ghostFile, *trial::trackIdentity(scene::kLevelFile), &why);
     ASSERT_TRUE(file) << why;
     EXPECT_EQ(file->record.finishStep, won.finishStep);
+    EXPECT_EQ(file->record.keptSteps(), clock);
     EXPECT_EQ(file->record.actions, level->ghost.recording.run().actions);
     // The end-to-end replay plays this very file in the real game.
     if (const char* keep = std::getenv("QUARN_KEEP_GHOST")) {
@@ -201,6 +211,7 @@ TEST_F(ReplayTest, AWonRunReplaysFromItsFileToTheSameFinishAtAnyFrameRate) {
         ReplayKeys replayKeys(replay, keys);
         setInputSource(&replayKeys);
         EXPECT_TRUE(playUntilWon(frameTime, won.finishStep, true) == won) << "at " << 1.0 / frameTime << " fps";
+        EXPECT_EQ(level->runClock.steps(), clock) << "at " << 1.0 / frameTime << " fps";
         level->startNewRun();
         EXPECT_TRUE(playUntilWon(frameTime, won.finishStep, false) == won) << "after a new run at " << 1.0 / frameTime << " fps";
         setInputSource(&keys);

@@ -131,7 +131,7 @@ protected:
         EXPECT_FALSE(level->gameOver) << when;
         EXPECT_FALSE(level->paused) << when;
         EXPECT_FALSE(level->newBest) << when;
-        EXPECT_EQ(level->runClock.seconds(), 0.0f) << when;
+        EXPECT_EQ(level->runClock.steps(), 0u) << when;
         // The camera sits behind and above the hero, at once, and looks ahead of him.
         const vec3 eye = vec3(start.hero * vec4(0.0f, scene::kChaseBehind, scene::kChaseAbove, 1.0f));
         EXPECT_NEAR(glm::length(level->camera->eye - eye), 0.0f, 1e-4f) << when;
@@ -141,11 +141,11 @@ protected:
 
     // The run goes again as from the start: the box drops from its height, the hero walks.
     void expectARunFromTheStart(const std::string& when) {
-        const float timeBefore = level->runClock.seconds();
+        const uint32_t stepsBefore = level->runClock.steps();
         keys.press(GLFW_KEY_UP);
         stepFor(0.5f, kDt);
         keys.releaseAll();
-        EXPECT_NEAR(level->runClock.seconds(), timeBefore + 0.5f, 1e-4f) << when;
+        EXPECT_EQ(level->runClock.steps(), stepsBefore + 30) << when;
         EXPECT_NEAR(glm::dot(heroAt() - vec3(start.hero[3]), vec3(0.0f, 0.0f, -1.0f)), 5.0f, 0.3f) << when;
         const float dropped = start.box.p.y - level->cube->actor->getGlobalPose().p.y;
         EXPECT_GT(dropped, 0.5f) << when;
@@ -215,26 +215,26 @@ TEST_F(RunTest, TheTimerRunsUntilAResultAndStopsThere) {
         level->startNewRun();
         // From the first move to a result it counts every step's time, however long the run.
         keys.tap(GLFW_KEY_LEFT);
-        for (int i = 1; i <= 90; ++i) {
+        for (uint32_t i = 1; i <= 90; ++i) {
             step(kDt);
-            ASSERT_NEAR(level->runClock.seconds(), i * kDt, 1e-4f) << result.name;
+            ASSERT_EQ(level->runClock.steps(), i) << result.name;
         }
         result.reach();
-        const float stopped = level->runClock.seconds();
-        EXPECT_GT(stopped, 1.5f) << result.name;
+        const uint32_t stopped = level->runClock.steps();
+        EXPECT_GT(stopped, 90u) << result.name;
         stepFor(2.0f, kDt);
-        EXPECT_EQ(level->runClock.seconds(), stopped) << result.name;
+        EXPECT_EQ(level->runClock.steps(), stopped) << result.name;
     }
     // R after a win clears it; the clock goes on from where it stopped while the run does.
     level->startNewRun();
     keys.tap(GLFW_KEY_LEFT);
     step(kDt);
     winNow();
-    const float stopped = level->runClock.seconds();
+    const uint32_t stopped = level->runClock.steps();
     keys.press(GLFW_KEY_R);
     step(kDt);
     keys.release(GLFW_KEY_R);
-    EXPECT_NEAR(level->runClock.seconds(), stopped + kDt, 1e-5f);
+    EXPECT_EQ(level->runClock.steps(), stopped + 1);
 }
 
 TEST_F(RunTest, PauseFreezesTheWorldTheTimerAndTheHeroUntilPressedAgain) {
@@ -251,7 +251,7 @@ TEST_F(RunTest, PauseFreezesTheWorldTheTimerAndTheHeroUntilPressedAgain) {
     const physics::Transform crate = crateActor()->getGlobalPose();
     const mat4 spin = level->spinningRock->modelMatrix;
     const vec3 eye = level->camera->eye;
-    const float timer = level->runClock.seconds();
+    const uint32_t timer = level->runClock.steps();
     const float video = level->videoTimer;
     const uint32_t frame = level->crashFrameIndex;
     // Three seconds with UP and SPACE held: nothing moves.
@@ -265,7 +265,7 @@ TEST_F(RunTest, PauseFreezesTheWorldTheTimerAndTheHeroUntilPressedAgain) {
     EXPECT_EQ(crateActor()->getGlobalPose().p, crate.p);
     EXPECT_EQ(level->spinningRock->modelMatrix, spin);
     EXPECT_EQ(level->camera->eye, eye);
-    EXPECT_EQ(level->runClock.seconds(), timer);
+    EXPECT_EQ(level->runClock.steps(), timer);
     EXPECT_EQ(level->videoTimer, video);
     EXPECT_EQ(level->crashFrameIndex, frame);
 
@@ -275,7 +275,7 @@ TEST_F(RunTest, PauseFreezesTheWorldTheTimerAndTheHeroUntilPressedAgain) {
     stepFor(0.5f, kDt);
     EXPECT_LT(level->cube->actor->getGlobalPose().p.y, box.p.y - 0.3f);
     EXPECT_NEAR(glm::dot(heroAt() - vec3(hero[3]), level->player->direction), 5.0f, 0.3f);
-    EXPECT_NEAR(level->runClock.seconds(), timer + 0.5f, 1e-4f);
+    EXPECT_EQ(level->runClock.steps(), timer + 30);
 }
 
 TEST_F(RunTest, AHalfTiltedStickWalksAtFullSpeedAndARestingOneNotAtAll) {
@@ -297,12 +297,12 @@ TEST_F(RunTest, AWinSetsTheBestTimeOnlyWhenItIsFaster) {
     passEveryGate();
     winNow();
     EXPECT_TRUE(level->newBest);
-    const float first = level->runClock.seconds();
-    EXPECT_NEAR(level->bestTime.best(), first, 1e-6f);
+    const uint32_t first = level->runClock.steps();
+    EXPECT_EQ(level->bestTime.bestSteps(), first);
     std::ifstream in(file);
-    float saved = 0.0f;
+    double saved = 0.0;
     in >> saved;
-    EXPECT_NEAR(saved, first, 0.001f);
+    EXPECT_NEAR(saved, first / 60.0, 0.0005);
 
     // A slower run is no new best and leaves the record alone.
     level->startNewRun();
@@ -311,7 +311,7 @@ TEST_F(RunTest, AWinSetsTheBestTimeOnlyWhenItIsFaster) {
     passEveryGate();
     winNow();
     EXPECT_FALSE(level->newBest);
-    EXPECT_NEAR(level->bestTime.best(), first, 1e-6f);
+    EXPECT_EQ(level->bestTime.bestSteps(), first);
 
     // A faster one is, and the next launch reads it.
     level->startNewRun();
@@ -322,7 +322,7 @@ TEST_F(RunTest, AWinSetsTheBestTimeOnlyWhenItIsFaster) {
     testing::internal::CaptureStderr();
     const trial::BestTime relaunched(file);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_NEAR(relaunched.best(), kDt, 0.001f);
+    EXPECT_EQ(relaunched.bestSteps(), 1u);
 }
 
 // Another track is asked for only on a card: N for the next, or TAB's list, where the arrows

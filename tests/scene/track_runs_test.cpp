@@ -4,6 +4,7 @@
 // does for --track N.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -69,25 +70,33 @@ TEST_P(TrackRunTest, AutopilotWinsWithoutTouchingARock) {
     // Seconds; a clean run of the longest track takes well under half of it.
     const double timeLimit = 120.0;
     double played = 0.0;
+    // Metres from the centreline the hero strayed at worst: what the corridor's margin was
+    // measured from.
+    float widest = 0.0f;
+    const auto eachStep = [&] { widest = std::max(widest, level->corridor.distance(level->player->getPosition())); };
     while (played < timeLimit && !level->gameWon && !level->gameOver) {
         const double frameTime = pacer.next();
         const vec3 crate = level->objects[scene::kFinishIndex]->getPosition();
         pilot.steer(level->player->getPosition(), level->player->getOrientation(), crate,
                     static_cast<float>(frameTime));
         glUseProgram(mainShader->program);
-        level->advance(frameTime);
+        level->advance(frameTime, eachStep);
         played += frameTime;
     }
     const vec3 hero = level->player->getPosition();
-    std::printf("track %d at %s: %s after %.2f s (run timer %.2f s) at (%.2f, %.2f, %.2f)\n", trackNumber,
-                pacer.name().c_str(), level->gameWon ? "won" : "not won", played, level->runClock.seconds(), hero.x, hero.y,
-                hero.z);
+    std::printf("track %d at %s: %s after %.2f s (run timer %.2f s) at (%.2f, %.2f, %.2f), %.2f m off the centreline "
+                "at worst\n",
+                trackNumber, pacer.name().c_str(), level->gameWon ? "won" : "not won", played, level->runClock.seconds(),
+                hero.x, hero.y, hero.z, static_cast<double>(widest));
     EXPECT_FALSE(level->gameOver) << "touched a rock or fell: " << level->resultNote;
     EXPECT_TRUE(level->gameWon);
     // Along the whole track, through every one of its gates.
     EXPECT_TRUE(level->checkpoints.hasTable());
     EXPECT_TRUE(level->checkpoints.allPassed())
         << level->checkpoints.passed() << " of " << level->checkpoints.table().size() << " gates";
+    // Inside the corridor all the way: still a record run, and a record.
+    EXPECT_TRUE(level->corridor.hasTable());
+    EXPECT_TRUE(level->recordRun.isRecord()) << level->recordRun.reason();
     EXPECT_TRUE(level->newBest);
 }
 

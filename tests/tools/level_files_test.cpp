@@ -1,6 +1,7 @@
 // The generated asset set as the game reads it: model nodes and transforms through Assimp with
 // the game's import flags, images through DevIL, and the same bytes on every run.
 #include "tools/level_layout.h"
+#include "trial/corridor.h"
 
 #include <IL/il.h>
 #include <assimp/Importer.hpp>
@@ -405,6 +406,39 @@ TEST_F(LevelFiles, ImagesAreStoredTopRowFirst) {
     ilDeleteImages(1, &image);
 }
 
+// Track 1's model and gate table are what its players' best times and ghosts were set on:
+// byte for byte as before tracks had corridors (their hashes pinned). Every track has a
+// corridor table along its whole ridge, as wide as its flat snow.
+TEST_F(LevelFiles, TrackOnesFilesStayByteIdenticalAndEveryTrackHasItsCorridor) {
+    const auto hashOf = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        uint64_t hash = 14695981039346656037ull;
+        for (unsigned char c : bytes) {
+            hash ^= c;
+            hash *= 1099511628211ull;
+        }
+        return hash;
+    };
+    EXPECT_EQ(hashOf(assets() / "Model/SnowTerrain/track1.dae"), 0x45e66a9c5b9ff948ull);
+    EXPECT_EQ(hashOf(assets() / "Model/SnowTerrain/track1.checkpoints"), 0xce3eba9624aee9cfull);
+    for (int track = 1; track <= quarn::levelgen::kTrackCount; ++track) {
+        SCOPED_TRACE(track);
+        const quarn::levelgen::LevelLayout& layout = quarn::levelgen::levelLayout(track);
+        const std::string level = (assets() / ("Model/SnowTerrain/track" + std::to_string(track) + ".dae")).string();
+        std::string error;
+        const quarn::trial::CorridorTable table =
+            quarn::trial::readCorridorTable(quarn::trial::corridorTablePath(level), &error);
+        ASSERT_EQ(table.centreline.size(), layout.ridge.size()) << error;
+        EXPECT_FLOAT_EQ(table.halfWidth, layout.trackHalfWidth);
+        EXPECT_GT(table.margin, 0.0f);
+        // The start and the crate are on it.
+        const quarn::trial::Corridor corridor(table);
+        EXPECT_LT(corridor.distance(layout.start), 0.01f);
+        EXPECT_LT(corridor.distance(layout.crate), 0.01f);
+    }
+}
+
 TEST_F(LevelFiles, GeneratingTwiceGivesIdenticalFiles) {
     const fs::path root = fs::temp_directory_path() / ("quarn_levelgen_test_" + std::to_string(::getpid()));
     fs::remove_all(root);
@@ -433,7 +467,7 @@ TEST_F(LevelFiles, GeneratingTwiceGivesIdenticalFiles) {
         sameBytes(root / map, assets().parent_path() / map);
     }
     sameBytes(root / "quarn.png", assets().parent_path() / "quarn.png");
-    EXPECT_EQ(compared, 64u);  // 5 models and their checkpoints, 40 images, 5 maps, the icon, 8 sounds
+    EXPECT_EQ(compared, 69u);  // 5 models, their gate and corridor tables, 40 images, 5 maps, the icon, 8 sounds
     fs::remove_all(root);
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "trial/ghost_file.h"
 #include "trial/record_file.h"
+#include "trial/run_clock.h"
 
 namespace quarn::trial {
 namespace {
@@ -77,21 +80,21 @@ TEST_F(BestTimeTest, TheBestSurvivesARestartAndOnlyAFasterWinReplacesIt) {
     EXPECT_FALSE(first.hasBest());
     EXPECT_EQ(errors, "");  // a first start has no record and says nothing
 
-    EXPECT_TRUE(first.record(24.25f));
+    EXPECT_TRUE(first.record(1455));
     EXPECT_EQ(readRecord(), "24.250\n");
-    EXPECT_FALSE(first.record(30.0f));
-    EXPECT_FALSE(first.record(24.25f));  // a tie is not a new best
+    EXPECT_FALSE(first.record(1800));
+    EXPECT_FALSE(first.record(1455));  // a tie is not a new best
     EXPECT_EQ(readRecord(), "24.250\n");
 
     BestTime second = launch(&errors);
     EXPECT_EQ(errors, "");
     ASSERT_TRUE(second.hasBest());
-    EXPECT_FLOAT_EQ(second.best(), 24.25f);
-    EXPECT_TRUE(second.record(19.7f));
+    EXPECT_EQ(second.bestSteps(), 1455u);
+    EXPECT_TRUE(second.record(1182));
 
     BestTime third = launch(&errors);
     ASSERT_TRUE(third.hasBest());
-    EXPECT_NEAR(third.best(), 19.7f, 0.0005f);
+    EXPECT_EQ(third.bestSteps(), 1182u);
     // Written through temporary files that are renamed: only the record and the folder's
     // lock file are left.
     std::vector<std::string> files;
@@ -100,6 +103,27 @@ TEST_F(BestTimeTest, TheBestSurvivesARestartAndOnlyAFasterWinReplacesIt) {
     }
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{".lock", "best_time"}));
+}
+
+// A time is whole steps: stored as steps / 60 with three places, read back to the very
+// step, and shown with its tenths cut from the exact value (1,500 steps: 25.0 s everywhere).
+TEST_F(BestTimeTest, TimesAreWholeStepsStoredReadBackAndShownExactly) {
+    const struct {
+        uint32_t steps;
+        const char* stored;
+        const char* shown;
+    } cases[] = {{1, "0.017\n", "0.0"},       {6, "0.100\n", "0.1"},         {1499, "24.983\n", "24.9"},
+                 {1500, "25.000\n", "25.0"}, {7199, "119.983\n", "119.9"}, {36000, "600.000\n", "600.0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        fs::remove_all(dataHome + "/quarn");
+        std::string errors;
+        BestTime best = launch(&errors);
+        EXPECT_TRUE(best.record(c.steps));
+        EXPECT_EQ(readRecord(), c.stored);
+        EXPECT_EQ(launch(&errors).bestSteps(), c.steps);
+        EXPECT_EQ(tenthsText(c.steps), c.shown);
+    }
 }
 
 TEST_F(BestTimeTest, ADamagedRecordMeansNoBestWithOneLineAndIsReplacedByTheNextWin) {
@@ -118,7 +142,7 @@ TEST_F(BestTimeTest, ADamagedRecordMeansNoBestWithOneLineAndIsReplacedByTheNextW
         EXPECT_FALSE(best.hasBest()) << "record '" << text << "'";
         EXPECT_EQ(lineCount(errors), 1) << errors;
         EXPECT_NE(errors.find(record), std::string::npos) << errors;
-        EXPECT_TRUE(best.record(40.0f));
+        EXPECT_TRUE(best.record(2400));
         EXPECT_EQ(readRecord(), "40.000\n");
     }
     // White space around the one number is fine.
@@ -183,9 +207,9 @@ TEST_F(BestTimeTest, HostileFilesNeverHangTheGameNorAreWrittenThrough) {
         EXPECT_EQ(lineCount(errors), c.lineAtStart ? 1 : 0) << errors;
 
         testing::internal::CaptureStderr();
-        EXPECT_TRUE(best.record(40.0f));
+        EXPECT_TRUE(best.record(2400));
         errors = testing::internal::GetCapturedStderr();
-        EXPECT_FLOAT_EQ(best.best(), 40.0f);
+        EXPECT_EQ(best.bestSteps(), 2400u);
         EXPECT_EQ(lineCount(errors), c.recordWritten ? 0 : 1) << errors;
         EXPECT_EQ(fs::is_regular_file(fs::symlink_status(record)) && readRecord() == "40.000\n", c.recordWritten);
         std::ifstream in(victim, std::ios::binary);
@@ -207,13 +231,13 @@ TEST_F(BestTimeTest, ALockHeldForGoodFailsTheWriteAndKeepsTheBestInMemory) {
     BestTime best = launch(&errors);
     testing::internal::CaptureStderr();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(best.record(40.0f));
+    EXPECT_TRUE(best.record(2400));
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(lineCount(errors), 1) << errors;
     EXPECT_LT(waited, 5.0);
     EXPECT_FALSE(fs::exists(record));
-    EXPECT_FLOAT_EQ(best.best(), 40.0f);
+    EXPECT_EQ(best.bestSteps(), 2400u);
     close(held);
 }
 
@@ -223,7 +247,7 @@ TEST_F(BestTimeTest, ALockHeldForGoodFailsTheWriteAndKeepsTheBestInMemory) {
 // slower, and the fastest time of all must be what is left.
 TEST_F(BestTimeTest, TwoCopiesWinningAtOnceKeepTheFastestTimeWhole) {
     constexpr int kRounds = 200;
-    const auto timeOf = [](int copy, int round) { return 1000.0f - static_cast<float>(round) - 0.25f * copy; };
+    const auto timeOf = [](int copy, int round) { return static_cast<uint32_t>(60000 - 60 * round - 15 * copy); };
     pid_t copies[2] = {};
     for (int copy = 0; copy < 2; ++copy) {
         copies[copy] = fork();
@@ -235,7 +259,7 @@ TEST_F(BestTimeTest, TwoCopiesWinningAtOnceKeepTheFastestTimeWhole) {
                 best.record(timeOf(copy, round));
                 // Whatever happened, the record is at least as fast as this copy's win.
                 BestTime after(record);
-                status |= after.hasBest() && after.best() <= timeOf(copy, round) + 0.0005f ? 0 : 1;
+                status |= after.hasBest() && after.bestSteps() <= timeOf(copy, round) ? 0 : 1;
             }
             _exit(status);
         }
@@ -273,6 +297,116 @@ TEST_F(BestTimeTest, TwoCopiesWinningAtOnceKeepTheFastestTimeWhole) {
     EXPECT_EQ(readRecord(), "800.750\n");
 }
 
+// A run whose clock kept `steps` steps, its poses marked with them so a ghost tells whose it is.
+RunRecord runOf(uint32_t steps) {
+    RunRecord run;
+    run.poses.resize(size_t{steps} + 1);
+    run.poses.back().armSwing = static_cast<float>(steps);
+    run.actions.assign(steps, actionBit(Action::WalkForward));
+    run.finishStep = steps;
+    run.clockStartStep = 1;
+    return run;
+}
+
+constexpr uint64_t kTrack = 0x00c0ffee12345678ull;
+
+// Two copies win round after round at once, each with its ghost: whenever either looks
+// (under the lock, as a writer would), the ghost on disk is the run of the best time on disk.
+TEST_F(BestTimeTest, TwoCopiesWinningAtOnceLeaveTheFasterBestWithItsOwnGhost) {
+    constexpr int kRounds = 60;
+    const std::string ghost = dataHome + "/quarn/ghost_track1";
+    // Each copy starts each round from the record as it stood before the other's last win.
+    const auto stepsOf = [](int copy, int round) { return static_cast<uint32_t>(6000 - 20 * round - 7 * copy); };
+    pid_t copies[2] = {};
+    for (int copy = 0; copy < 2; ++copy) {
+        copies[copy] = fork();
+        ASSERT_GE(copies[copy], 0);
+        if (copies[copy] == 0) {
+            int status = 0;
+            for (int round = 0; round < kRounds; ++round) {
+                const RunRecord run = runOf(stepsOf(copy, round));
+                BestTime best(record, kTrack, ghost, false);
+                best.record(stepsOf(copy, round), &run);
+                uint32_t bestSteps = 0;
+                uint32_t ghostSteps = 0;
+                replaceRecords({ghost, record}, [&](const RecordContents& current) -> std::optional<RecordContents> {
+                    std::string why;
+                    const std::optional<GhostRun> kept =
+                        current[0] ? decodeGhost(*current[0], TrackIdentity{0, kTrack}, &why) : std::nullopt;
+                    ghostSteps = kept ? kept->record.keptSteps() : 0;
+                    const float marked = kept ? kept->record.poses.back().armSwing : 0.0f;
+                    ghostSteps = marked == static_cast<float>(ghostSteps) ? ghostSteps : 0;
+                    bestSteps = current[1] ? static_cast<uint32_t>(std::lround(std::strtod(current[1]->c_str(), nullptr) * 60.0))
+                                           : 0;
+                    return std::nullopt;
+                });
+                status |= ghostSteps == bestSteps ? 0 : 1;
+            }
+            _exit(status);
+        }
+    }
+    for (int copy = 0; copy < 2; ++copy) {
+        int status = 0;
+        ASSERT_EQ(waitpid(copies[copy], &status, 0), copies[copy]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "copy " << copy << " saw a ghost of another best";
+    }
+    const BestTime after(record, kTrack, ghost, false);
+    ASSERT_TRUE(after.hasBest());
+    EXPECT_EQ(after.bestSteps(), stepsOf(1, kRounds - 1));
+    std::string why;
+    const std::optional<GhostRun> kept = readGhostFile(ghost, TrackIdentity{0, kTrack}, &why);
+    ASSERT_TRUE(kept) << why;
+    EXPECT_EQ(kept->record.keptSteps(), after.bestSteps());
+}
+
+// The best time is bound to its track: one of another version of the track is no best, and
+// at start-up it is set aside under another name with one line, not deleted. A record from
+// before identities (one line) stands. A best that cannot be written writes no ghost either,
+// and says so in one line; a ghost that cannot be written keeps the best time off the disk
+// too, and says so in one line naming the ghost.
+TEST_F(BestTimeTest, ARecordOfAnotherTrackIsSetAsideAndNoHalfDecisionIsWritten) {
+    const std::string ghost = dataHome + "/quarn/ghost_track1";
+    writeRecord("24.250\ntrack 00c0ffee12345679\n");
+    std::string errors;
+    testing::internal::CaptureStderr();
+    const BestTime shown(record, kTrack, ghost, false);  // the track list only looks
+    EXPECT_FALSE(shown.hasBest());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    testing::internal::CaptureStderr();
+    BestTime best(record, kTrack, ghost, true);
+    errors = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(best.hasBest());
+    EXPECT_EQ(lineCount(errors), 1) << errors;
+    EXPECT_NE(errors.find(record + ".set-aside"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(record));
+    std::ifstream aside(record + ".set-aside");
+    std::string first;
+    std::getline(aside, first);
+    EXPECT_EQ(first, "24.250");
+
+    // From before identities: it stands, and the next record binds it.
+    writeRecord("24.250\n");
+    BestTime old(record, kTrack, ghost, true);
+    ASSERT_TRUE(old.hasBest());
+    EXPECT_EQ(old.bestSteps(), 1455u);
+    const RunRecord run = runOf(1500 - 60);
+    EXPECT_TRUE(old.record(1440, &run));
+    EXPECT_EQ(readRecord(), "24.000\ntrack 00c0ffee12345678\n");
+    EXPECT_TRUE(fs::is_regular_file(ghost));
+
+    // A ghost that cannot be written (a folder in its place): neither file changes.
+    fs::remove(ghost);
+    fs::create_directories(ghost + "/in_the_way");
+    const RunRecord faster = runOf(1200);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(old.record(1200, &faster));
+    errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lineCount(errors), 1) << errors;
+    EXPECT_NE(errors.find("cannot write " + ghost), std::string::npos) << errors;
+    EXPECT_EQ(readRecord(), "24.000\ntrack 00c0ffee12345678\n");
+    EXPECT_EQ(old.bestSteps(), 1200u);  // kept in memory
+}
+
 TEST_F(BestTimeTest, AFolderThatCannotBeWrittenKeepsTheBestInMemory) {
     // "quarn" is a plain file, so the record's folder can never be made, even by root.
     std::ofstream(dataHome + "/quarn") << "in the way";
@@ -281,16 +415,16 @@ TEST_F(BestTimeTest, AFolderThatCannotBeWrittenKeepsTheBestInMemory) {
     EXPECT_FALSE(best.hasBest());
 
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(best.record(33.0f));
+    EXPECT_TRUE(best.record(1980));
     errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(lineCount(errors), 1) << errors;
     ASSERT_TRUE(best.hasBest());
-    EXPECT_FLOAT_EQ(best.best(), 33.0f);
-    EXPECT_FALSE(best.record(35.0f));
+    EXPECT_EQ(best.bestSteps(), 1980u);
+    EXPECT_FALSE(best.record(2100));
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(best.record(30.0f));
+    EXPECT_TRUE(best.record(1800));
     testing::internal::GetCapturedStderr();
-    EXPECT_FLOAT_EQ(best.best(), 30.0f);
+    EXPECT_EQ(best.bestSteps(), 1800u);
 }
 
 TEST_F(BestTimeTest, TheRecordLivesInTheDataHomeElseUnderHome) {
@@ -316,7 +450,7 @@ TEST_F(BestTimeTest, TheRecordLivesInTheDataHomeElseUnderHome) {
     BestTime best(bestTimePath());
     errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(lineCount(errors), 1);
-    EXPECT_TRUE(best.record(12.0f));
+    EXPECT_TRUE(best.record(720));
 
     savedData != nullptr ? setenv("XDG_DATA_HOME", data.c_str(), 1) : unsetenv("XDG_DATA_HOME");
     savedHome != nullptr ? setenv("HOME", home.c_str(), 1) : unsetenv("HOME");

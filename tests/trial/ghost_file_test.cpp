@@ -6,18 +6,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "trial/best_time.h"
 #include "trial/ghost_file.h"
 
 namespace quarn::trial {
 namespace {
 
-constexpr uint64_t kTrack = 0x1234abcd5678ef90ull;
+const TrackIdentity kTrack{0x0badc0ffee0ddf00ull, 0x1234abcd5678ef90ull};
+const TrackIdentity kForeignTrack{0x0badc0ffee0ddf00ull, 0x1234abcd5678ef91ull};
 constexpr size_t kCountAt = 40;       // the step count's offset in the file
 constexpr size_t kChecksumBytes = 8;
 
@@ -62,7 +66,18 @@ RunRecord sampleRun() {
                    static_cast<ActionSet>(actionBit(Action::WalkForward) | actionBit(Action::TurnLeft)),
                    actionBit(Action::Jump)};
     run.finishStep = 3;
+    run.clockStartStep = 1;
     return run;
+}
+
+// The same run as the first version of the format wrote it: no clock start in the header,
+// the track's identity that of its level file alone.
+std::string firstVersionOf(const RunRecord& run, uint64_t model) {
+    std::string bytes = encodeGhost(run, model);
+    putU32(bytes, 8, 1);
+    bytes.erase(48, 4);
+    resign(bytes);
+    return bytes;
 }
 
 class GhostFileTest : public ::testing::Test {
@@ -83,14 +98,22 @@ protected:
     std::string file;
 };
 
+// Written by its one writer, the won best time's decision, and read back: the same run, its
+// kept time, and nothing else left in the folder (no temporary file, whatever its name).
 TEST_F(GhostFileTest, AWonRunComesBackBitForBit) {
     const RunRecord run = sampleRun();
-    ASSERT_TRUE(writeGhostFile(file, run, kTrack));
+    const std::string bestFile = folder + "/best_time";
+    testing::internal::CaptureStderr();
+    BestTime best(bestFile, kTrack.whole, file, false);
+    EXPECT_TRUE(best.record(run.keptSteps(), &run));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     std::string why;
     const std::optional<GhostRun> read = readGhostFile(file, kTrack, &why);
     ASSERT_TRUE(read) << why;
     EXPECT_EQ(read->gameVersion, QUARN_GAME_VERSION);
     EXPECT_EQ(read->record.finishStep, 3u);
+    EXPECT_EQ(read->record.clockStartStep, 1u);
+    EXPECT_EQ(read->record.keptSteps(), 3u);
     EXPECT_EQ(read->record.actions, run.actions);
     ASSERT_EQ(read->record.poses.size(), run.poses.size());
     for (size_t i = 0; i < run.poses.size(); ++i) {
@@ -100,15 +123,38 @@ TEST_F(GhostFileTest, AWonRunComesBackBitForBit) {
         EXPECT_EQ(read->record.poses[i].limbs, run.poses[i].limbs);
     }
     EXPECT_EQ(ghostPath("/home/a/.local/share/quarn/best_time", 1), "/home/a/.local/share/quarn/ghost_track1");
-    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".lock", "best_time", "ghost_track1"}));
+}
+
+// A file of the first version is still read, its clock started in the step of the first
+// move among its actions; another version is refused by name, never misread.
+TEST_F(GhostFileTest, AFileOfTheFirstVersionIsReadWithItsClockFromItsFirstMove) {
+    RunRecord run = sampleRun();
+    run.actions[0] = 0;  // stood for a step: the clock started in the second
+    run.clockStartStep = 2;
+    writeBytes(firstVersionOf(run, kTrack.model));
+    std::string why;
+    const std::optional<GhostRun> read = readGhostFile(file, kTrack, &why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(read->record.clockStartStep, 2u);
+    EXPECT_EQ(read->record.keptSteps(), 2u);
+    EXPECT_EQ(read->record.actions, run.actions);
+    // Its identity is the level file's alone: a first-version file of another model is foreign.
+    EXPECT_FALSE(readGhostFile(file, TrackIdentity{kTrack.model + 1, kTrack.whole}, &why));
+    EXPECT_EQ(why, kOtherTrack);
 }
 
 TEST_F(GhostFileTest, DamagedAndForeignFilesAreRefusedWithTheirReason) {
-    const std::string good = encodeGhost(sampleRun(), kTrack);
+    const std::string good = encodeGhost(sampleRun(), kTrack.whole);
     struct BadCase {
         const char* name;
         std::function<std::string()> bytes;
-        uint64_t track;
+        TrackIdentity track;
         const char* reason;  // the start of what the reader says
     };
     const BadCase cases[] = {
@@ -120,17 +166,28 @@ TEST_F(GhostFileTest, DamagedAndForeignFilesAreRefusedWithTheirReason) {
         {"another magic", [&] { return "QUARNGHX" + good.substr(8); }, kTrack, "not a ghost file"},
         {"another format version", [&] {
              std::string b = good;
-             putU32(b, 8, 2);
+             putU32(b, 8, 3);
              resign(b);
              return b;
-         }, kTrack, "format version 2, this game reads version 1"},
-        {"another track", [&] { return good; }, kTrack + 1, "recorded on another track"},
+         }, kTrack, "format version 3, this game reads versions 1 and 2"},
+        {"another track", [&] { return good; }, kForeignTrack, "recorded on another track"},
+        {"a clock started after the finish", [&] {
+             std::string b = good;
+             putU32(b, 48, 4);
+             resign(b);
+             return b;
+         }, kTrack, "clock start step 4 outside the run's 3 steps"},
+        {"a first-version run that never moved", [&] {
+             RunRecord still = sampleRun();
+             still.actions = {0, 0, 0};
+             return firstVersionOf(still, kTrack.model);
+         }, kTrack, "the run's clock never started"},
         {"more steps declared than held", [&] {
              std::string b = good;
              putU32(b, kCountAt, 1000);
              resign(b);
              return b;
-         }, kTrack, "truncated: declares 1000 steps (61116 bytes) but holds 299 bytes"},
+         }, kTrack, "truncated: declares 1000 steps (61120 bytes) but holds 303 bytes"},
         {"a count no file may hold", [&] {
              std::string b = good;
              putU32(b, kCountAt, 0xffffffffu);
@@ -151,7 +208,7 @@ TEST_F(GhostFileTest, DamagedAndForeignFilesAreRefusedWithTheirReason) {
          }, kTrack, "finish step 4 outside the run's 3 steps"},
         {"a pose that is not a number", [&] {
              std::string b = good;
-             putU32(b, 48, 0x7fc00000u);
+             putU32(b, 52, 0x7fc00000u);
              resign(b);
              return b;
          }, kTrack, "a pose out of range"},
