@@ -55,6 +55,9 @@ using trial::kStepTime;
 // A frame catches up at most this much game time; below two frames a second the game runs
 // slower than real time instead of leaping.
 constexpr double kMaxCatchUp = 0.5;  // seconds
+// A frame's steps stand for at most this much real time of the keys: after a longer stall
+// (a window dragged, a disc spun up) only the newest is played.
+constexpr double kMaxInputSpan = 2.0;  // seconds
 
 // Every image file the level loads, in the order it loads them: the textures, then the
 // animation frames.
@@ -77,7 +80,10 @@ public:
     // accumulator, runs as many whole steps as it holds (none, one or many), then blends
     // the drawn poses by the fraction of a step left over. Returns the steps run.
     // afterEachStep, when given, runs after every step (a test watching a run step by step).
-    int advance(double frameTime, const std::function<void()>& afterEachStep = nullptr);
+    // inputClock: the input clock's time (seconds) at the end of frameTime; each step then
+    // acts on the keys as they were at its own time, the last step's being inputClock less
+    // what is left over. Negative: no clock, every step asks for the keys as they are now.
+    int advance(double frameTime, const std::function<void()>& afterEachStep = nullptr, double inputClock = -1.0);
     // Every moving thing remembers its pose as the one before the next step and is drawn
     // there; call it after putting things somewhere new so that nothing is drawn sliding.
     void snapshotPoses();
@@ -171,6 +177,7 @@ public:
     float videoTimer = 0.0f;  // seconds since the animated textures last advanced
     double stepAccumulator = 0.0;  // seconds of frame time not yet stepped, under kStepTime
     float stepFraction = 0.0f;     // stepAccumulator in steps: where the drawn poses stand
+    double inputStepTime = -1.0;   // the input clock's time the last step acted at; none yet
     uint32_t crashFrameIndex = 0;
     uint32_t waterFrameIndex = 0;
 

@@ -198,15 +198,39 @@ void Scene::startNewRun() {
     blendPoses(0.0f);
 }
 
-int Scene::advance(double frameTime, const std::function<void()>& afterEachStep) {
+int Scene::advance(double frameTime, const std::function<void()>& afterEachStep, double inputClock) {
     if (!std::isfinite(frameTime) || frameTime < 0.0) {
         frameTime = 0.0;
     }
     stepAccumulator += std::min(frameTime, kMaxCatchUp);
+    // The steps due and what they leave over, counted as the loop below subtracts.
+    int due = 0;
+    double left = stepAccumulator;
+    while (left >= kStepTime) {
+        left -= kStepTime;
+        ++due;
+    }
+    // The real time the steps stand for on the input clock: from the last step's time to
+    // the frame's end less what is left over. Usually that is exactly their game time; after
+    // a frame longer than kMaxCatchUp it is more, and the steps share it out evenly, so that
+    // no key held in it is lost and each is held for its share of the game's time.
+    const double lastAt = inputClock - left;
+    double firstAt = lastAt - (due - 1) * kStepTime;
+    double spacing = kStepTime;
+    if (due > 0 && inputClock >= 0.0 && inputStepTime >= 0.0 && inputStepTime < firstAt &&
+        lastAt - inputStepTime <= kMaxInputSpan) {
+        spacing = (lastAt - inputStepTime) / due;
+        firstAt = inputStepTime + spacing;
+    }
     int steps = 0;
     while (stepAccumulator >= kStepTime) {
         snapshotPoses();
+        if (inputClock >= 0.0) {
+            inputStepTime = steps + 1 == due ? lastAt : firstAt + steps * spacing;
+            beginStepInput(inputStepTime);
+        }
         update(static_cast<float>(kStepTime));
+        endStepInput();
         stepAccumulator -= kStepTime;
         ++steps;
         if (afterEachStep) {
