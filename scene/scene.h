@@ -49,6 +49,8 @@ constexpr size_t kWaterIndex = 16;
 constexpr size_t kFinishIndex = 17;
 // Half the crate's edge, metres: its collider is a box this far from its centre each way.
 constexpr float kCrateHalfExtent = 0.8f;
+// A rock's collider: a sphere of this radius about its centre, metres.
+constexpr float kRockRadius = 0.7f;
 
 // The game's fixed step (the run's clock counts them).
 using trial::kStepTime;

@@ -127,7 +127,7 @@ void Scene::render(Shader* shader) {
         programs.faded = surfacePrograms.faded.get();
     }
     drawObjects(programs, cameraView(), cameraProjection(), true);
-    ghost.draw(programs.plain, *player);
+    ghost.draw(programs.plain, *player, camera->drawEye);
     glUseProgram(shader->program);
 }
 

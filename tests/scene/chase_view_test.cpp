@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/render_settings.h"
@@ -18,6 +20,7 @@
 #include "scene/plome.h"
 #include "tests/support/scene_fixture.h"
 #include "tools/level_layout.h"
+#include "trial/tracks.h"
 
 namespace quarn {
 namespace {
@@ -70,7 +73,7 @@ protected:
     // it, then `settle` seconds of game standing still (the fade and the lag at rest).
     void placeHero(const vec3& spot, const vec3& way, float settle = 0.5f) {
         scene::Plome* hero = level->player;
-        const float y = levelgen::queryTrack(layout(), spot.x, spot.z).surfaceY + kHeroCentre;
+        const float y = levelgen::queryTrack(levelgen::levelLayout(trackNumber), spot.x, spot.z).surfaceY + kHeroCentre;
         hero->controller->setPosition(physics::ExtendedVec3(spot.x, y, spot.z));
         hero->setPosition(spot.x, y, spot.z);
         const vec3 facing = hero->direction;
@@ -252,6 +255,71 @@ TEST_F(ChaseViewTest, TheRockAheadIsInSight) {
         EXPECT_GE(v.share(), c.share) << v.visible << " of " << v.whole << " pixels";
     }
 }
+
+// Every rock of every track, 1, 3, 5 and 10 m ahead of the hero's front on the way there:
+// at least 60 % of it shows in the chase view, over the hero's head, through the hero (which
+// turns see-through while it hides a rock) and past the decorations over the track ahead.
+class RockAheadTest : public ChaseViewTest, public ::testing::WithParamInterface<int> {
+protected:
+    RockAheadTest() { trackNumber = GetParam(); }
+};
+
+TEST_P(RockAheadTest, EveryRockAheadIsInSight) {
+    const levelgen::LevelLayout& track = levelgen::levelLayout(trackNumber);
+    const auto wayAtRock = [&](const vec3& rock) {
+        size_t best = 0;
+        float bestDistance = 1e30f;
+        for (size_t i = 0; i < track.track.size(); ++i) {
+            const float d = glm::length(vec2(track.track[i].x - rock.x, track.track[i].z - rock.z));
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        const size_t a = best > 1 ? best - 2 : 0;
+        const size_t b = std::min(track.track.size() - 1, best + 2);
+        return glm::normalize(vec3(track.track[b].x - track.track[a].x, 0.0f, track.track[b].z - track.track[a].z));
+    };
+    constexpr float kHeroRadius = 1.0f;  // the capsule's
+    const float gaps[] = {1.0f, 3.0f, 5.0f, 10.0f};  // metres from the hero's front to the rock
+    int cases = 0;
+    for (size_t r = 0; r < track.rocks.size(); ++r) {
+        const vec3 rock = track.rocks[r];
+        const vec3 way = wayAtRock(rock);
+        for (float gap : gaps) {
+            const float apart = gap + kHeroRadius + scene::kRockRadius;
+            const vec3 spot = rock - way * apart;
+            // Another rock where the hero would stand, or in the way to this one, makes no case.
+            bool clear = true;
+            for (size_t o = 0; o < track.rocks.size(); ++o) {
+                const vec3 d(track.rocks[o].x - spot.x, 0.0f, track.rocks[o].z - spot.z);
+                const float along = glm::dot(d, way);
+                const float across = glm::length(d - along * way);
+                if (o != r && ((glm::length(d) < 2.4f) || (along > 0.0f && along < apart && across < 2.0f))) {
+                    clear = false;
+                }
+            }
+            if (!clear) {
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << "track " << trackNumber << ", rock " << r << ", " << gap << " m ahead");
+            placeHero(spot, way);
+            scene::Geometry* target = static_cast<scene::Geometry*>(level->objects[3 + r].get());
+            Shader* program = level->surfacePrograms.mapped.get();
+            const Visibility v = visibilityIn(program, [&] { target->draw(program); });
+            ASSERT_GT(v.whole, 200u) << "the rock is not in the picture";
+            EXPECT_GE(v.share(), 0.6f) << v.visible << " of " << v.whole << " pixels";
+            ++cases;
+        }
+    }
+    std::printf("track %d: %d rock views\n", trackNumber, cases);
+    EXPECT_GT(cases, 24) << "most rocks stand clear of the others";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, RockAheadTest, ::testing::Values(1, 2, 3, 4, 5),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "track" + std::to_string(info.param);
+                         });
 
 // A jump from the chase: the hero rises in the picture (the camera lags), stays whole in
 // it, and the eye never dips under the snow plus a metre.
