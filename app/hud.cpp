@@ -200,7 +200,8 @@ void renderHud() {
     }
     HudRun run;
     run.gameWon = level->gameWon;
-    run.gameOver = level->gameOver;
+    // The moment of a loss is seen before the card covers it.
+    run.gameOver = level->gameOver && !level->showingLoss();
     run.paused = level->paused;
     run.timed = true;
     run.runTime = level->runClock.seconds();

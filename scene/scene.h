@@ -51,6 +51,9 @@ constexpr size_t kFinishIndex = 17;
 constexpr float kCrateHalfExtent = 0.8f;
 // A rock's collider: a sphere of this radius about its centre, metres.
 constexpr float kRockRadius = 0.7f;
+// A loss is shown before the card covers it: the rock that was hit flashes, or the hero is
+// seen dropping into the lake, for this long of game time, while the camera holds still.
+constexpr float kLossMoment = 1.2f;  // seconds
 
 // The game's fixed step (the run's clock counts them).
 using trial::kStepTime;
@@ -168,6 +171,13 @@ public:
     trial::Checkpoints checkpoints; // the gates a record run passes, from the level's table
     trial::BestTime bestTime;       // start-up points it at the player's record file
     bool newBest = false;    // this run's win beat the best before it
+    // The rock the hero touched, drawn flashing and then tinted until the result clears;
+    // null when no rock ended the run.
+    const SceneObject* hitRock = nullptr;
+    // Seconds of game since the rules ended the run with a loss; negative: they did not.
+    float lossAge = -1.0f;
+    // Within the moment of a loss: the result card waits until it is over.
+    bool showingLoss() const { return gameOver && lossAge >= 0.0f && lossAge < kLossMoment; }
     // One short line under the result: why the run was lost, or why a win does not count
     // as a record; empty when there is nothing to add. Cleared with the result.
     std::string resultNote;

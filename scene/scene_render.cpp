@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "app/render_settings.h"
 #include "scene/scene.h"
@@ -59,6 +60,27 @@ void setOpacity(Shader* shader, float opacity) {
     if (opacityLocation != -1) {
         glUniform1f(opacityLocation, opacity);
     }
+}
+
+// The rock that ended the run glows red, flashing hot through the moment of the loss (every
+// tenth of a second, long enough to be seen in a frame at 4 frames a second, which may show
+// a flash or not). The main program draws a tinted surface in the tint times its brightness.
+constexpr float kFlashPeriod = 0.2f;            // seconds, one hot and one red half
+const vec3 kHitRockTint(1.4f, 0.2f, 0.1f);
+const vec3 kHitRockFlash(3.0f, 1.0f, 0.5f);     // over 1: it blooms
+
+void setHitRockTint(Shader* shader, float lossAge, bool on) {
+    const GLint tint = location(shader, "ghostTint");
+    if (tint == -1) {
+        return;
+    }
+    if (!on) {
+        glUniform4f(tint, 0.0f, 0.0f, 0.0f, 0.0f);
+        return;
+    }
+    const bool hot = lossAge >= 0.0f && lossAge < kLossMoment && std::fmod(lossAge, kFlashPeriod) < 0.5f * kFlashPeriod;
+    const vec3 colour = hot ? kHitRockFlash : kHitRockTint;
+    glUniform4f(tint, colour.r, colour.g, colour.b, 1.0f);
 }
 
 void clearNormalAndColourUnits() {
@@ -221,7 +243,14 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
             setTransparent(shader, true);
         }
         setNormalMapping(shader, mapped);
+        const bool hit = cullToView && object == hitRock;
+        if (hit) {
+            setHitRockTint(shader, lossAge, true);
+        }
         object->draw(shader);
+        if (hit) {
+            setHitRockTint(shader, lossAge, false);
+        }
         setNormalMapping(shader, false);
         if (water) {
             setTransparent(shader, false);

@@ -49,7 +49,11 @@ void Scene::update(float deltaTime) {
 }
 
 void Scene::recordOutcome(bool lostBefore, bool wonBefore) {
+    if (gameOver && lostBefore && lossAge >= 0.0f) {
+        lossAge += static_cast<float>(kStepTime);
+    }
     if (gameOver && !lostBefore) {
+        lossAge = 0.0f;
         // Only a rock or a fall ends a run; off the ridge there is only the lake below.
         if (rockHit) {
             events.push_back({GameEventType::Crash, rockHitPosition, 0.0f});
@@ -80,6 +84,8 @@ void Scene::applyRules(float deltaTime) {
         newBest = false;
         crateLost = false;
         resultNote.clear();
+        hitRock = nullptr;
+        lossAge = -1.0f;
     }
     if (gameWon || gameOver) {
         settleAfterResult(deltaTime);
@@ -184,6 +190,8 @@ void Scene::startNewRun() {
     newBest = false;
     crateLost = false;
     resultNote.clear();
+    hitRock = nullptr;
+    lossAge = -1.0f;
     paused = false;
     runClock.reset();
     checkpoints.reset();
@@ -270,6 +278,12 @@ void Scene::onShapeHit(const physics::ControllerShapeHit& hit) {
         if (!rockHit) {
             rockHitPosition = hit.actor->getGlobalPose().p;
             rockHit = true;
+            for (const std::unique_ptr<SceneObject>& object : objects) {
+                const auto* rock = dynamic_cast<const Geometry*>(object.get());
+                if (rock != nullptr && rock->staticActor == hit.actor) {
+                    hitRock = rock;
+                }
+            }
         }
         gameOver = true;
     }

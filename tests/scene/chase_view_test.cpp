@@ -321,6 +321,60 @@ INSTANTIATE_TEST_SUITE_P(Tracks, RockAheadTest, ::testing::Values(1, 2, 3, 4, 5)
                              return "track" + std::to_string(info.param);
                          });
 
+// Walking into a rock: the camera holds where it was, the rock glows red (and flashes), and
+// the result card waits for the moment of the loss to be seen.
+TEST_F(ChaseViewTest, ARockTouchedShowsItAndTheCardWaits) {
+    const vec3 rock = layout().rocks[0];
+    const vec3 way = wayAt(nearestWaypoint(rock.x, rock.z));
+    placeHero(rock - way * 4.0f, way);
+    keys.press(GLFW_KEY_UP);
+    for (int i = 0; i < 120 && !level->gameOver; ++i) {
+        step(1.0f / 60.0f);
+    }
+    keys.releaseAll();
+    ASSERT_TRUE(level->gameOver);
+    EXPECT_EQ(level->hitRock, level->objects[3].get());
+    const vec3 eye = level->camera->eye;
+    stepFor(0.5f, 1.0f / 60.0f);
+    EXPECT_EQ(level->camera->eye, eye) << "the camera did not hold";
+    EXPECT_TRUE(level->showingLoss());
+
+    // The rock's middle on the screen, red against the same rock untouched.
+    const scene::Camera& camera = *level->camera;
+    const vec4 clip = perspective(camera.fieldOfView * kDegToRad, 800.0f / 600.0f, camera.nearPlane, camera.farPlane) *
+                      lookAt(camera.drawEye, camera.drawEye + camera.drawDirection, camera.drawUp) * vec4(rock, 1.0f);
+    const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * renderSettings.windowWidth);
+    const int y = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * renderSettings.windowHeight);
+    const auto redness = [&] {
+        renderFrame();
+        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        // A 9 x 9 patch: the hero, see-through, stands in front of part of it.
+        float rgb[81 * 3] = {};
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glReadPixels(x - 4, y - 4, 9, 9, GL_RGB, GL_FLOAT, rgb);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        float red = 0.0f;
+        float rest = 0.0f;
+        for (int i = 0; i < 81; ++i) {
+            red += rgb[3 * i];
+            rest += 0.5f * (rgb[3 * i + 1] + rgb[3 * i + 2]);
+        }
+        return red / std::max(rest, 1e-3f);
+    };
+    const float hit = redness();
+    const scene::SceneObject* touched = level->hitRock;
+    level->hitRock = nullptr;
+    const float untouched = redness();
+    level->hitRock = touched;
+    EXPECT_GT(hit, 2.0f * untouched) << "touched " << hit << ", untouched " << untouched;
+
+    stepFor(0.8f, 1.0f / 60.0f);
+    EXPECT_FALSE(level->showingLoss()) << "the card still waits";
+    EXPECT_TRUE(level->gameOver);
+    level->startNewRun();
+    EXPECT_EQ(level->hitRock, nullptr);
+}
+
 // A jump from the chase: the hero rises in the picture (the camera lags), stays whole in
 // it, and the eye never dips under the snow plus a metre.
 TEST_F(ChaseViewTest, AJumpIsSeenAsTheHeroRising) {

@@ -312,7 +312,10 @@ TEST_F(SceneTest, AHeroLostInTheLakeSinksUnderTheSurface) {
     }
     keys.releaseAll();
     ASSERT_TRUE(level->gameOver);
+    // The drop into the lake is seen before the card covers it.
+    EXPECT_TRUE(level->showingLoss());
     stepFor(3.0f, 1.0f / 60.0f);
+    EXPECT_FALSE(level->showingLoss());
     const float lake = level->water->getPosition().y;
     EXPECT_LT(level->player->getPosition().y + 1.3f, lake) << "the head is still above the water";
     EXPECT_TRUE(level->gameOver);
