@@ -209,6 +209,11 @@ void renderHud() {
     run.hasBest = level->bestTime.hasBest();
     run.bestTime = level->bestTime.best();
     run.note = level->resultNote;
+    for (const trial::Track& track : trial::tracks()) {
+        if (track.number == level->trackNumber) {
+            run.track = "Track " + std::to_string(track.number) + ": " + track.name;
+        }
+    }
     renderHudFor(run);
 }
 
@@ -258,9 +263,14 @@ void renderHudFor(const HudRun& run) {
         const float right = width * (1.0f - kEdgeMargin);
         const float y = height - height / 10.0f;
         drawRight("Time: " + tenthsText(run.runTime), right, y, kLineScale * scale, kTimerColor);
+        float below = y - height * kCardLineGap * 0.75f;
         if (run.hasBest && banner == nullptr) {
-            drawRight("Best: " + tenthsText(run.bestTime), right, y - height * kCardLineGap * 0.75f,
-                      kCardSmallScale * scale, kNewBestColor);
+            drawRight("Best: " + tenthsText(run.bestTime), right, below, kCardSmallScale * scale, kNewBestColor);
+            below -= height * kCardLineGap * 0.6f;
+        }
+        // Which track this is, so that a time is never read against another track's.
+        if (!run.track.empty()) {
+            drawRight(run.track, right, below, kCardSmallScale * scale, kTimerColor);
         }
     }
 

@@ -34,6 +34,7 @@ struct HudRun {
     bool newBest = false;   // this run's win set bestTime: the result card says so
     float bestTime = 0.0f;  // seconds
     std::string note;       // a line on the result card saying why; empty for none
+    std::string track;      // the track played, under the timer ("Track 2: ..."); empty: none
 };
 
 // Draws into whatever framebuffer is bound, with the scene's run.

@@ -49,6 +49,9 @@ constexpr size_t kWaterIndex = 16;
 constexpr size_t kFinishIndex = 17;
 // Half the crate's edge, metres: its collider is a box this far from its centre each way.
 constexpr float kCrateHalfExtent = 0.8f;
+// The hero wins with its centre within this of the crate's centre across (x and z), and
+// from this below it to kFinishHeight above.
+constexpr float kFinishHalfWidth = 0.5f;  // metres
 // A rock's collider: a sphere of this radius about its centre, metres.
 constexpr float kRockRadius = 0.7f;
 // A loss is shown before the card covers it: the rock that was hit flashes, or the hero is

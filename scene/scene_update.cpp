@@ -16,7 +16,6 @@ namespace quarn::scene {
 namespace {
 
 constexpr float kFallHeight = -1.1f;         // metres: below this the player has fallen off
-constexpr float kFinishHalfWidth = 0.5f;     // metres around the crate's centre, and below it
 constexpr float kFinishHeight = 3.5f;        // metres above the crate's centre
 constexpr float kFramePeriod = 0.1f;         // seconds per animation frame
 constexpr float kSpinRate = 1.5707964f;      // radians per second, a quarter turn

@@ -375,6 +375,40 @@ TEST_F(ChaseViewTest, ARockTouchedShowsItAndTheCardWaits) {
     EXPECT_EQ(level->hitRock, nullptr);
 }
 
+// Seen from above, the crate's lid shows the winning spot (green) with its wood around it,
+// and the falling box at the start is ice-blue, not the crate's wood.
+TEST_F(ChaseViewTest, TheCrateShowsTheWinningSpotAndTheFallingBoxIsIce) {
+    stepFor(1.0f, 1.0f / 60.0f);  // the crate and the box settle
+    scene::Camera& camera = *level->camera;
+    camera.followMode = false;
+    const auto colourAt = [&](const vec3& look, const vec3& point) {
+        camera.eye = look + vec3(0.0f, 5.0f, 2.0f);
+        camera.direction = glm::normalize(look - camera.eye);
+        level->snapshotPoses();
+        renderFrame();
+        const vec4 clip = perspective(camera.fieldOfView * kDegToRad, 800.0f / 600.0f, camera.nearPlane,
+                                      camera.farPlane) *
+                          lookAt(camera.eye, camera.eye + camera.direction, camera.up) * vec4(point, 1.0f);
+        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * renderSettings.windowWidth);
+        const int y = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * renderSettings.windowHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        vec3 rgb(0.0f);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glReadPixels(x, y, 1, 1, GL_RGB, GL_FLOAT, &rgb[0]);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return rgb;
+    };
+    const vec3 crate = level->objects[scene::kFinishIndex]->getPosition();
+    const vec3 spot = colourAt(crate, crate + vec3(0.0f, scene::kCrateHalfExtent, 0.0f));
+    EXPECT_GT(spot.g, 1.5f * std::max(spot.r, spot.b)) << spot.r << ", " << spot.g << ", " << spot.b;
+    // Outside the window, nearer the lid's edge: the wood.
+    const vec3 lid = colourAt(crate, crate + vec3(0.68f, scene::kCrateHalfExtent, 0.68f));
+    EXPECT_GT(lid.r, lid.g) << lid.r << ", " << lid.g << ", " << lid.b;
+    const vec3 box = vec3(level->cube->drawMatrix[3]);
+    const vec3 ice = colourAt(box, box);
+    EXPECT_GT(ice.b, 1.2f * ice.r) << ice.r << ", " << ice.g << ", " << ice.b;
+}
+
 // A jump from the chase: the hero rises in the picture (the camera lags), stays whole in
 // it, and the eye never dips under the snow plus a metre.
 TEST_F(ChaseViewTest, AJumpIsSeenAsTheHeroRising) {
