@@ -316,6 +316,45 @@ TEST_P(RockAheadTest, EveryRockAheadIsInSight) {
     EXPECT_GT(cases, 24) << "most rocks stand clear of the others";
 }
 
+// Wherever a rock might stand next: from spots all along the track, a rock put on the track
+// 6, 10 and 14 m further on is in sight, past any arrow, ring or arch over the way.
+TEST_P(RockAheadTest, TheTrackAheadIsInSightPastTheDecorations) {
+    const levelgen::LevelLayout& track = levelgen::levelLayout(trackNumber);
+    const auto& points = track.track;
+    scene::Geometry* probe = static_cast<scene::Geometry*>(level->objects[3].get());
+    const mat4 probeAt = probe->drawMatrix;
+    int cases = 0;
+    for (size_t i = 4; i + 16 < points.size(); i += 12) {
+        const size_t a = i - 2;
+        const vec3 way = glm::normalize(vec3(points[i + 2].x - points[a].x, 0.0f, points[i + 2].z - points[a].z));
+        const vec3 spot(points[i].x, 0.0f, points[i].z);
+        // A real rock too near the spot makes no case (the hero would stand on it).
+        bool clear = true;
+        for (const vec3& rock : track.rocks) {
+            clear = clear && glm::length(vec2(rock.x - spot.x, rock.z - spot.z)) > 2.4f;
+        }
+        if (!clear) {
+            continue;
+        }
+        placeHero(spot, way);
+        for (const size_t ahead : {6u, 10u, 14u}) {
+            // The waypoints stand about a metre apart along the track.
+            const levelgen::Waypoint& w = points[i + ahead];
+            SCOPED_TRACE(testing::Message() << "track " << trackNumber << ", waypoint " << i << ", " << ahead
+                                            << " on");
+            probe->drawMatrix = probeAt;
+            probe->drawMatrix[3] = vec4(w.x, w.surfaceY + scene::kRockRadius, w.z, 1.0f);
+            Shader* program = level->surfacePrograms.mapped.get();
+            const Visibility v = visibilityIn(program, [&] { probe->draw(program); });
+            probe->drawMatrix = probeAt;
+            ASSERT_GT(v.whole, 100u) << "the track ahead is not in the picture";
+            EXPECT_GE(v.share(), 0.6f) << v.visible << " of " << v.whole << " pixels";
+            ++cases;
+        }
+    }
+    std::printf("track %d: %d views of the track ahead\n", trackNumber, cases);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tracks, RockAheadTest, ::testing::Values(1, 2, 3, 4, 5),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "track" + std::to_string(info.param);
