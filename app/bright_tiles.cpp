@@ -260,6 +260,8 @@ void collectBrightTiles(GLuint brightTexture) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, brightTexture);
     renderQuad();
+    // The read below waits for the bright target and the marks to be drawn: wait polling.
+    pollWhileDrawing();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, tileColumns, tileRows, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, tileBits.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -3,11 +3,15 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/audio.h"
 #include "app/bright_tiles.h"
 #include "app/frame_profiler.h"
 #include "app/gamepad.h"
 #include "app/hud.h"
+#include "app/keys.h"
 #include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/replay.h"
@@ -26,6 +30,10 @@ namespace {
 constexpr int kBlurPasses = 10;
 // Seconds a minimised window's loop waits for input before it runs the game again.
 constexpr double kMinimisedWait = 1.0 / 60.0;
+
+// While the driver draws, the keys are polled this often: a key's change is stamped within
+// this much of when it came, and the main thread sleeps between polls.
+constexpr auto kDrawPollInterval = std::chrono::milliseconds(2);
 
 GLuint quadVAO = 0;
 GLuint quadVBO = 0;
@@ -80,6 +88,7 @@ void followWindowSize(GLsizei screenWidth, GLsizei screenHeight) {
 void drawOverlay() {
     PassScope scope(FramePass::Overlay);
     renderHud();
+    pollWhileDrawing();
 }
 
 void setInt(const Shader& shader, const char* name, int value) {
@@ -138,6 +147,19 @@ void present() {
 
 }  // namespace
 
+// Every pass ends here, so that a pass reading the last one's target does not wait for it
+// inside the driver.
+void pollWhileDrawing() {
+    GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    while (glClientWaitSync(drawn, 0, 0) == GL_TIMEOUT_EXPIRED) {
+        glfwPollEvents();
+        std::this_thread::sleep_for(kDrawPollInterval);
+    }
+    glDeleteSync(drawn);
+    glfwPollEvents();
+}
+
 void setFrameProfiler(FrameProfiler* newProfiler) {
     profiler = newProfiler;
 }
@@ -175,12 +197,17 @@ void runFrameLoop() {
     double previousTime = glfwGetTime();
     while (glfwWindowShouldClose(window) == GLFW_FALSE) {
         // 1. Timing: the frame's real duration; the game itself runs in fixed steps (3.).
+        // The keys that came during the swap are stamped first, before the time they act by.
+        glfwPollEvents();
         const double now = glfwGetTime();
         const double frameTime = now - previousTime;
         deltaTime = static_cast<float>(frameTime);
         previousTime = now;
 
-        // 2. Input: the function keys arrive through the key callback in here.
+        // 2. Input: the function keys arrive through the key callback, those heard while the
+        // last frame was drawn first. Every key change is stamped with when a poll saw it.
+        holdBackKeyActions(false);
+        actOnHeldBackKeys();
         glfwPollEvents();
         if (input().keyDown(window, GLFW_KEY_ESCAPE)) {
             glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -204,13 +231,13 @@ void runFrameLoop() {
         const GLsizei width = static_cast<GLsizei>(renderSettings.windowWidth);
         const GLsizei height = static_cast<GLsizei>(renderSettings.windowHeight);
 
-        // 3. Update: as many fixed steps as the frame's time allows, each polling the keys
-        // once (a sticky key tapped in this frame counts in the first step only); then the
-        // passes below draw what moves between the last two steps.
+        // 3. Update: as many fixed steps as the frame's time allows, each acting on the keys
+        // as they were at its own time on the clock (a key tapped between two steps counts in
+        // the later one); then the passes below draw what moves between the last two steps.
         {
             PassScope scope(FramePass::Update);
             glUseProgram(mainShader->program);
-            app::scene->advance(frameTime);
+            app::scene->advance(frameTime, nullptr, now);
             // The clouds drift with the game, not the wall clock: a pause holds them.
             if (!app::scene->paused) {
                 app::scene->skyTime += static_cast<float>(frameTime);
@@ -223,6 +250,7 @@ void runFrameLoop() {
             PassScope scope(FramePass::Sound);
             playFrameSound();
         }
+        holdBackKeyActions(true);
 
         // A minimised window has no pixels: the game goes on, nothing is drawn. Instead of
         // spinning, the loop waits for input for about one game step (1/60 s), which keeps
@@ -246,6 +274,7 @@ void runFrameLoop() {
             glCullFace(GL_BACK);
             glDisable(GL_CULL_FACE);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            pollWhileDrawing();
         }
 
         // 5.-7. Main pass: into the HDR target, or straight to the screen as lines.
@@ -264,6 +293,7 @@ void runFrameLoop() {
             glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
             app::scene->render(mainShader.get());
             glBindTexture(GL_TEXTURE_2D, 0);
+            pollWhileDrawing();
         }
 
         // 8. Light sources: the sun's marker and the arrows.
@@ -271,6 +301,7 @@ void runFrameLoop() {
             PassScope scope(FramePass::LightSources);
             glUseProgram(lightSourceShader->program);
             app::scene->renderLightSources(lightSourceShader.get());
+            pollWhileDrawing();
         }
 
         // 9. Overlay into the scene when it would not reach the bloom texture.
@@ -284,6 +315,7 @@ void runFrameLoop() {
             {
                 PassScope scope(FramePass::Bloom);
                 blurBrightParts();
+                pollWhileDrawing();
             }
             // With HDR on, the overlay rides in the bloom texture to the screen.
             if (renderSettings.hdr) {
@@ -294,10 +326,13 @@ void runFrameLoop() {
             glViewport(0, 0, screenWidth, screenHeight);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             postProcess();
+            pollWhileDrawing();
         }
 
         present();
     }
+    holdBackKeyActions(false);
+    actOnHeldBackKeys();
 }
 
 }  // namespace quarn

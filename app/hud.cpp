@@ -201,7 +201,8 @@ void renderHud() {
     }
     HudRun run;
     run.gameWon = level->gameWon;
-    run.gameOver = level->gameOver;
+    // The moment of a loss is seen before the card covers it.
+    run.gameOver = level->gameOver && !level->showingLoss();
     run.paused = level->paused;
     run.timed = true;
     run.runSteps = level->runClock.steps();
@@ -211,6 +212,11 @@ void renderHud() {
     run.note = level->resultNote;
     run.practice = !level->recordRun.isRecord();
     run.practiceNote = level->recordRun.reason();
+    for (const trial::Track& track : trial::tracks()) {
+        if (track.number == level->trackNumber) {
+            run.track = "Track " + std::to_string(track.number) + ": " + track.name;
+        }
+    }
     renderHudFor(run);
 }
 
@@ -272,6 +278,11 @@ void renderHudFor(const HudRun& run) {
         if (run.practice && banner == nullptr && !run.practiceNote.empty()) {
             below -= height * kCardLineGap * 0.75f;
             drawRight(run.practiceNote, right, below, kCardSmallScale * scale, kPracticeColor);
+        }
+        // Which track this is, so that a time is never read against another track's.
+        if (!run.track.empty()) {
+            below -= height * kCardLineGap * 0.75f;
+            drawRight(run.track, right, below, kCardSmallScale * scale, kTimerColor);
         }
     }
 

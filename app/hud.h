@@ -38,6 +38,7 @@ struct HudRun {
     // The run can set no record any more: the timer is greyed and says so, with why under it.
     bool practice = false;
     std::string practiceNote;
+    std::string track;      // the track played, under the timer ("Track 2: ..."); empty: none
 };
 
 // Draws into whatever framebuffer is bound, with the scene's run.

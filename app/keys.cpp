@@ -4,12 +4,14 @@
 #include <GLFW/glfw3.h>
 
 #include <string>
+#include <vector>
 
 #include "app/audio.h"
 #include "app/render_settings.h"
 #include "app/replay.h"
 #include "app/shell.h"
 #include "app/track_menu.h"
+#include "scene/input.h"
 #include "scene/scene.h"
 
 namespace quarn {
@@ -57,12 +59,40 @@ const char* mipmapModeName(unsigned mode) {
     }
 }
 
+bool holdingBack = false;
+std::vector<int> heldBackPresses;  // keys, in the order pressed
+
+void actOnPress(int key);
+
 }  // namespace
 
 void keyCallback(GLFWwindow*, int key, int, int action, int) {
+    recordKeyChange(key, action, glfwGetTime());
     if (action != GLFW_PRESS) {
         return;
     }
+    if (holdingBack) {
+        heldBackPresses.push_back(key);
+        return;
+    }
+    actOnPress(key);
+}
+
+void holdBackKeyActions(bool hold) {
+    holdingBack = hold;
+}
+
+void actOnHeldBackKeys() {
+    const std::vector<int> presses = std::move(heldBackPresses);
+    heldBackPresses.clear();
+    for (int key : presses) {
+        actOnPress(key);
+    }
+}
+
+namespace {
+
+void actOnPress(int key) {
     RenderSettings& s = renderSettings;
     // The scene's flags: without a scene there is nothing to flip and nothing to confirm.
     switch (key) {
@@ -171,5 +201,7 @@ void keyCallback(GLFWwindow*, int key, int, int action, int) {
             break;
     }
 }
+
+}  // namespace
 
 }  // namespace quarn

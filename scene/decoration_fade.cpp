@@ -6,6 +6,7 @@
 #include "gfx/model.h"
 #include "scene/camera.h"
 #include "scene/geometry.h"
+#include "scene/terrain_height.h"
 
 namespace quarn::scene {
 
@@ -22,8 +23,23 @@ constexpr int kSightRows = 4;
 // The capsule's centre stands this high over the snow: the look point's ground is below it.
 constexpr float kHeroCentreHeight = 1.35f;  // metres
 
+// The track ahead is watched at points this far apart, each this high over the snow: a
+// rock's middle (the rocks are 0.7 m spheres resting on the snow).
+constexpr float kTrackSightSpacing = 3.0f;  // metres
+constexpr float kTrackSightHeight = 0.7f;   // metres
+// The capsule's straight part reaches this far above and below its centre.
+constexpr float kHeroHalfCylinder = 0.3f;   // metres
+// A sight line to a rock is checked at this many points along it for the hero's body.
+constexpr int kSightSamples = 48;
+
 float stepTowards(float value, float goal, float amount) {
     return value < goal ? std::min(goal, value + amount) : std::max(goal, value - amount);
+}
+
+// Distance from p to the hero's capsule axis (vertical, about centre).
+float distanceToAxis(const vec3& p, const vec3& centre) {
+    const float y = std::clamp(p.y, centre.y - kHeroHalfCylinder, centre.y + kHeroHalfCylinder);
+    return glm::length(p - vec3(centre.x, y, centre.z));
 }
 
 }  // namespace
@@ -119,6 +135,15 @@ void DecorationFade::update(const Camera& camera, const SceneObject& hero, float
         const vec3 ahead(centre.x + kChaseLookAhead * facing.x, centre.y, centre.z + kChaseLookAhead * facing.z);
         sights.push_back(ahead);
         sights.push_back(ahead - vec3(0.0f, kHeroCentreHeight, 0.0f));
+        // The track on to kSightAhead, where the next rock may stand.
+        for (float along = kTrackSightSpacing; along <= kSightAhead + 1e-3f; along += kTrackSightSpacing) {
+            vec3 point(centre.x + along * facing.x, centre.y - kHeroCentreHeight, centre.z + along * facing.z);
+            float ground = 0.0f;
+            if (camera.terrain != nullptr && camera.terrain->heightAt(point.x, point.z, &ground)) {
+                point.y = ground;
+            }
+            sights.push_back(point + vec3(0.0f, kTrackSightHeight, 0.0f));
+        }
     }
 
     const float change = deltaTime / kDecorationFadeTime;
@@ -136,9 +161,46 @@ void DecorationFade::update(const Camera& camera, const SceneObject& hero, float
         }
         d.opacity = stepTowards(d.opacity, d.covering ? 0.0f : 1.0f, change);
     }
+    heroObject = &hero;
+    this->hero.covering = camera.followMode && heroHidesARock(camera, hero);
+    this->hero.opacity = stepTowards(this->hero.opacity, this->hero.covering ? kHeroSeeThrough : 1.0f,
+                                     change * (1.0f - kHeroSeeThrough));
+}
+
+void DecorationFade::addRock(const SceneObject* rock, float radius) {
+    rocks.push_back({rock, radius});
+}
+
+bool DecorationFade::heroHidesARock(const Camera& camera, const SceneObject& hero) const {
+    const vec3 eye = camera.eye;
+    const vec3 centre = hero.getPosition();
+    const vec3 facing = hero.getOrientation();
+    for (const Rock& rock : rocks) {
+        const vec3 c = rock.object->getPosition();
+        const vec3 to(c.x - centre.x, 0.0f, c.z - centre.z);
+        const float along = glm::dot(to, facing);
+        if (along <= 0.0f || glm::length(to) > kSightAhead) {
+            continue;
+        }
+        // The rock's middle and its four sides as the eye sees them.
+        vec3 right = glm::cross(c - eye, vec3(0.0f, 1.0f, 0.0f));
+        right = glm::dot(right, right) > 1e-8f ? glm::normalize(right) : vec3(1.0f, 0.0f, 0.0f);
+        const float r = 0.8f * rock.radius;
+        const vec3 points[5] = {c, c + r * right, c - r * right, c + vec3(0.0f, r, 0.0f), c - vec3(0.0f, r, 0.0f)};
+        for (const vec3& point : points) {
+            for (int i = 1; i < kSightSamples; ++i) {
+                const vec3 q = eye + (point - eye) * (static_cast<float>(i) / kSightSamples);
+                if (distanceToAxis(q, centre) < kHeroHalfWidth) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
 }
 
 void DecorationFade::reset() {
+    hero = Fade();
     for (Decoration& d : decorations) {
         d.covering = false;
         d.opacity = 1.0f;
@@ -148,6 +210,9 @@ void DecorationFade::reset() {
 }
 
 float DecorationFade::opacity(const SceneObject* object) const {
+    if (object == heroObject) {
+        return hero.drawOpacity;
+    }
     for (const Decoration& d : decorations) {
         if (d.object == object) {
             return d.drawOpacity;
@@ -166,6 +231,8 @@ bool DecorationFade::covers(const SceneObject* object) const {
 }
 
 void DecorationFade::snapshot() {
+    hero.previousOpacity = hero.opacity;
+    hero.drawOpacity = hero.opacity;
     for (Decoration& d : decorations) {
         d.previousOpacity = d.opacity;
         d.drawOpacity = d.opacity;
@@ -173,6 +240,7 @@ void DecorationFade::snapshot() {
 }
 
 void DecorationFade::blend(float fraction) {
+    hero.drawOpacity = hero.previousOpacity + (hero.opacity - hero.previousOpacity) * std::clamp(fraction, 0.0f, 1.0f);
     for (Decoration& d : decorations) {
         d.drawOpacity = d.previousOpacity + (d.opacity - d.previousOpacity) * std::clamp(fraction, 0.0f, 1.0f);
     }

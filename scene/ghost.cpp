@@ -24,6 +24,12 @@ constexpr float kTintRed = 0.55f;
 constexpr float kTintGreen = 0.8f;
 constexpr float kTintBlue = 1.0f;
 constexpr float kOpacity = 0.45f;
+// In front of the hero, the ghost keeps this share of its opacity; it thins out as the sight
+// line from the eye to the hero's centre comes within kCoverFar of its centre, and is at its
+// thinnest within kCoverNear (two bodies 2 m wide overlap there).
+constexpr float kCoverOpacity = 0.25f;
+constexpr float kCoverNear = 1.2f;  // metres
+constexpr float kCoverFar = 2.4f;   // metres
 
 // The steps of a run before the one its clock started in: the ghost waits there.
 uint32_t waitBeforeClock(const RunRecord& run) {
@@ -112,9 +118,20 @@ void Ghost::blendPose(const Plome& hero, float fraction) {
     }
 }
 
-void Ghost::draw(Shader* shader, Plome& hero) const {
+void Ghost::draw(Shader* shader, Plome& hero, const vec3& eye) const {
     if (!best || !shown) {
         return;
+    }
+    // How near the ghost's centre comes to the line of sight to the hero, if it is in front.
+    const vec3 ghostAt = vec3(drawn.body[3]);
+    const vec3 heroAt = vec3(hero.drawMatrix[3]);
+    const vec3 sight = heroAt - eye;
+    const float along = glm::dot(ghostAt - eye, sight) / std::max(glm::dot(sight, sight), 1e-6f);
+    float opacity = kOpacity;
+    if (along > 0.0f && along < 1.0f) {
+        const float off = glm::length(ghostAt - (eye + along * sight));
+        const float t = std::clamp((off - kCoverNear) / (kCoverFar - kCoverNear), 0.0f, 1.0f);
+        opacity = kOpacity * (kCoverOpacity + (1.0f - kCoverOpacity) * t);
     }
     Geometry* parts[5] = {&hero, &hero.leftHand, &hero.rightHand, &hero.leftLeg, &hero.rightLeg};
     const mat4 ghostPose[5] = {drawn.body, drawn.limbs[0], drawn.limbs[1], drawn.limbs[2], drawn.limbs[3]};
@@ -125,7 +142,7 @@ void Ghost::draw(Shader* shader, Plome& hero) const {
         parts[i]->drawMatrix = ghostPose[i];
     }
     const GLint tint = glGetUniformLocation(shader->program, "ghostTint");
-    glUniform4f(tint, kTintRed, kTintGreen, kTintBlue, kOpacity);
+    glUniform4f(tint, kTintRed, kTintGreen, kTintBlue, opacity);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // Nothing behind the ghost is hidden by it, and its own limbs show through its body.

@@ -46,7 +46,8 @@ public:
 
     // The hero's model drawn at the ghost's pose, see-through in a cool tint, with the
     // program of the pass (blending on, depth writes off); nothing when hidden or absent.
-    void draw(Shader* shader, Plome& hero) const;
+    // Seen from eye, a ghost in front of the hero thins out so the hero shows through it.
+    void draw(Shader* shader, Plome& hero, const vec3& eye) const;
 
     // There is a best run to race.
     bool present() const { return best.has_value(); }

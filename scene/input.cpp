@@ -2,14 +2,80 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+
 namespace quarn {
 
 namespace {
+
+// How far back the changes are kept: a step asks at most kMaxCatchUp plus one slow frame
+// behind the newest change, and never further than kMaxStepGap before its own time.
+constexpr double kTimelineSpan = 5.0;  // seconds
+
 GlfwInput glfwInput;
 InputSource* currentSource = &glfwInput;
 ActionSet polledActions = 0;
 
+StepTime currentStep;
+bool stepping = false;
+bool stepped = false;  // a step has run, so currentStep.at is the last step's time
+
 }  // namespace
+
+void KeyTimeline::record(int key, bool down, double time) {
+    const Change change{key, down, time};
+    const auto after = std::upper_bound(changes.begin(), changes.end(), time,
+                                        [](double t, const Change& c) { return t < c.time; });
+    changes.insert(after, change);
+    // What is older than the span folds into the keys held before it.
+    const double newest = changes.back().time;
+    while (!changes.empty() && changes.front().time < newest - kTimelineSpan) {
+        if (changes.front().down) {
+            heldBefore.insert(changes.front().key);
+        } else {
+            heldBefore.erase(changes.front().key);
+        }
+        changes.pop_front();
+    }
+}
+
+bool KeyTimeline::heldFor(int key, double since, double time) const {
+    bool held = heldBefore.count(key) > 0;
+    bool tapped = false;
+    for (const Change& change : changes) {
+        if (change.time > time) {
+            break;
+        }
+        if (change.key != key) {
+            continue;
+        }
+        held = change.down;
+        tapped = tapped || (change.down && change.time > since);
+    }
+    return held || tapped;
+}
+
+const StepTime* stepTime() {
+    return stepping ? &currentStep : nullptr;
+}
+
+void beginStepInput(double at) {
+    const bool follows = stepped && at >= currentStep.at && at - currentStep.at <= kMaxStepGap;
+    currentStep.since = follows ? currentStep.at : at;
+    currentStep.at = at;
+    stepping = true;
+    stepped = true;
+}
+
+void endStepInput() {
+    stepping = false;
+}
+
+void recordKeyChange(int key, int action, double time) {
+    if (action == GLFW_PRESS || action == GLFW_RELEASE) {
+        glfwInput.timeline.record(key, action == GLFW_PRESS, time);
+    }
+}
 
 int actionKey(Action action) {
     switch (action) {
@@ -30,6 +96,9 @@ int actionKey(Action action) {
 }
 
 bool GlfwInput::keyDown(GLFWwindow* window, int key) {
+    if (const StepTime* step = stepTime()) {
+        return timeline.heldFor(key, step->since, step->at);
+    }
     return glfwGetKey(window, key) == GLFW_PRESS;
 }
 
@@ -67,7 +136,8 @@ bool ScriptedInput::keyDown(GLFWwindow*, int key) {
     if (taps.erase(key) > 0) {
         return true;
     }
-    return keys.count(key) > 0;
+    const StepTime* step = stepTime();
+    return keys.count(key) > 0 || (step != nullptr && timeline.heldFor(key, step->since, step->at));
 }
 
 bool ScriptedInput::mouseButtonDown(GLFWwindow*, int button) {

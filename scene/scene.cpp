@@ -220,7 +220,7 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     camera->terrain = &terrainHeight;
     finishLine = add("FinishLine", 0);
     for (int i = 1; i <= 12; ++i) {
-        add(("Rock" + std::to_string(i)).c_str(), 5, 9);
+        decorationFade.addRock(add(("Rock" + std::to_string(i)).c_str(), 5, 9), kRockRadius);
     }
     Geometry* torus = add("Torus", 3);
     water = add("Water", 8);

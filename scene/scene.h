@@ -51,12 +51,23 @@ constexpr size_t kWaterIndex = 16;
 constexpr size_t kFinishIndex = 17;
 // Half the crate's edge, metres: its collider is a box this far from its centre each way.
 constexpr float kCrateHalfExtent = 0.8f;
+// The hero wins with its centre within this of the crate's centre across (x and z), and
+// from this below it to kFinishHeight above.
+constexpr float kFinishHalfWidth = 0.5f;  // metres
+// A rock's collider: a sphere of this radius about its centre, metres.
+constexpr float kRockRadius = 0.7f;
+// A loss is shown before the card covers it: the rock that was hit flashes, or the hero is
+// seen dropping into the lake, for this long of game time, while the camera holds still.
+constexpr float kLossMoment = 1.2f;  // seconds
 
 // The game's fixed step (the run's clock counts them).
 using trial::kStepTime;
 // A frame catches up at most this much game time; below two frames a second the game runs
 // slower than real time instead of leaping.
 constexpr double kMaxCatchUp = 0.5;  // seconds
+// A frame's steps stand for at most this much real time of the keys: after a longer stall
+// (a window dragged, a disc spun up) only the newest is played.
+constexpr double kMaxInputSpan = 2.0;  // seconds
 
 // Every image file the level loads, in the order it loads them: the textures, then the
 // animation frames.
@@ -79,7 +90,10 @@ public:
     // accumulator, runs as many whole steps as it holds (none, one or many), then blends
     // the drawn poses by the fraction of a step left over. Returns the steps run.
     // afterEachStep, when given, runs after every step (a test watching a run step by step).
-    int advance(double frameTime, const std::function<void()>& afterEachStep = nullptr);
+    // inputClock: the input clock's time (seconds) at the end of frameTime; each step then
+    // acts on the keys as they were at its own time, the last step's being inputClock less
+    // what is left over. Negative: no clock, every step asks for the keys as they are now.
+    int advance(double frameTime, const std::function<void()>& afterEachStep = nullptr, double inputClock = -1.0);
     // Every moving thing remembers its pose as the one before the next step and is drawn
     // there; call it after putting things somewhere new so that nothing is drawn sliding.
     void snapshotPoses();
@@ -164,6 +178,13 @@ public:
     trial::RecordRun recordRun;     // a record run until lost or off the track, then practice
     trial::BestTime bestTime;       // start-up points it at the player's record file
     bool newBest = false;    // this run's win beat the best before it
+    // The rock the hero touched, drawn flashing and then tinted until the result clears;
+    // null when no rock ended the run.
+    const SceneObject* hitRock = nullptr;
+    // Seconds of game since the rules ended the run with a loss; negative: they did not.
+    float lossAge = -1.0f;
+    // Within the moment of a loss: the result card waits until it is over.
+    bool showingLoss() const { return gameOver && lossAge >= 0.0f && lossAge < kLossMoment; }
     // One short line under the result: why the run was lost, or why a win does not count
     // as a record; empty when there is nothing to add. Cleared with the result.
     std::string resultNote;
@@ -175,6 +196,7 @@ public:
     float videoTimer = 0.0f;  // seconds since the animated textures last advanced
     double stepAccumulator = 0.0;  // seconds of frame time not yet stepped, under kStepTime
     float stepFraction = 0.0f;     // stepAccumulator in steps: where the drawn poses stand
+    double inputStepTime = -1.0;   // the input clock's time the last step acted at; none yet
     uint32_t crashFrameIndex = 0;
     uint32_t waterFrameIndex = 0;
 

@@ -102,7 +102,7 @@ void Scene::createPhysicsActors() {
         auto* rock = static_cast<Geometry*>(objects[i].get());
         physics::RigidStatic* rockActor =
             physics::createStatic(*physics, physics::Transform(toVec3(rock->getPosition())),
-                                  physics::Geometry::sphere(0.7f), *levelMaterial);
+                                  physics::Geometry::sphere(kRockRadius), *levelMaterial);
         pxScene->addActor(*rockActor);
         rock->hasActor = true;
         rock->useStaticActor = true;

@@ -3,10 +3,12 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "app/render_settings.h"
 #include "scene/scene.h"
@@ -59,6 +61,39 @@ void setOpacity(Shader* shader, float opacity) {
     if (opacityLocation != -1) {
         glUniform1f(opacityLocation, opacity);
     }
+}
+
+// The rock that ended the run glows red, flashing hot through the moment of the loss (every
+// tenth of a second, long enough to be seen in a frame at 4 frames a second, which may show
+// a flash or not). The main program draws a tinted surface in the tint times its brightness.
+constexpr float kFlashPeriod = 0.2f;            // seconds, one hot and one red half
+const vec3 kHitRockTint(1.4f, 0.2f, 0.1f);
+const vec3 kHitRockFlash(3.0f, 1.0f, 0.5f);     // over 1: it blooms
+
+// The falling box at the start is ice, not the finish crate's wood.
+const vec3 kFallingBoxTint(0.55f, 0.75f, 1.1f);
+// The spot on the crate's top where the hero's centre must come down to win: a square the
+// finish window's width, glowing green, a hair over the lid so that it never flickers into it.
+const vec3 kWinSpotTint(0.35f, 1.6f, 0.45f);
+constexpr float kWinSpotThickness = 0.03f;  // metres
+constexpr float kWinSpotLift = 0.01f;       // metres over the lid
+
+// A surface drawn in one colour times its brightness (the main program's tint); off: as it is.
+void setTint(Shader* shader, const vec3& colour, bool on) {
+    const GLint tint = location(shader, "ghostTint");
+    if (tint == -1) {
+        return;
+    }
+    if (on) {
+        glUniform4f(tint, colour.r, colour.g, colour.b, 1.0f);
+    } else {
+        glUniform4f(tint, 0.0f, 0.0f, 0.0f, 0.0f);
+    }
+}
+
+void setHitRockTint(Shader* shader, float lossAge, bool on) {
+    const bool hot = lossAge >= 0.0f && lossAge < kLossMoment && std::fmod(lossAge, kFlashPeriod) < 0.5f * kFlashPeriod;
+    setTint(shader, hot ? kHitRockFlash : kHitRockTint, on);
 }
 
 void clearNormalAndColourUnits() {
@@ -127,7 +162,7 @@ void Scene::render(Shader* shader) {
         programs.faded = surfacePrograms.faded.get();
     }
     drawObjects(programs, cameraView(), cameraProjection(), true);
-    ghost.draw(programs.plain, *player);
+    ghost.draw(programs.plain, *player, camera->drawEye);
     glUseProgram(shader->program);
 }
 
@@ -221,7 +256,14 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
             setTransparent(shader, true);
         }
         setNormalMapping(shader, mapped);
+        const bool hit = cullToView && object == hitRock;
+        if (hit) {
+            setHitRockTint(shader, lossAge, true);
+        }
         object->draw(shader);
+        if (hit) {
+            setHitRockTint(shader, lossAge, false);
+        }
         setNormalMapping(shader, false);
         if (water) {
             setTransparent(shader, false);
@@ -245,7 +287,19 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
         glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(cube->drawMatrix));
     }
     textures[7]->bind(textures[7]->unit);
+    setTint(current, kFallingBoxTint, cullToView);
     cube->draw(current);
+    // The winning spot on the crate's lid, in the main pass only: it casts no shadow.
+    if (cullToView && modelLocation != -1) {
+        const vec3 crate = vec3(objects[kFinishIndex]->drawMatrix[3]);
+        const vec3 spot = crate + vec3(0.0f, kCrateHalfExtent + kWinSpotLift + 0.5f * kWinSpotThickness, 0.0f);
+        const mat4 model = glm::scale(glm::translate(mat4(1.0f), spot),
+                                      vec3(2.0f * kFinishHalfWidth, kWinSpotThickness, 2.0f * kFinishHalfWidth));
+        glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(model));
+        setTint(current, kWinSpotTint, true);
+        cube->draw(current);
+    }
+    setTint(current, vec3(0.0f), false);
     drawn += 2;
     clearNormalAndColourUnits();
     if (cullToView) {

@@ -16,7 +16,6 @@ namespace quarn::scene {
 namespace {
 
 constexpr float kFallHeight = -1.1f;         // metres: below this the player has fallen off
-constexpr float kFinishHalfWidth = 0.5f;     // metres around the crate's centre, and below it
 constexpr float kFinishHeight = 3.5f;        // metres above the crate's centre
 constexpr float kFramePeriod = 0.1f;         // seconds per animation frame
 constexpr float kSpinRate = 1.5707964f;      // radians per second, a quarter turn
@@ -53,7 +52,11 @@ void Scene::recordOutcome(bool lostBefore, bool wonBefore) {
     if (rockHit || (gameOver && !lostBefore)) {
         recordRun.lose();
     }
+    if (gameOver && lostBefore && lossAge >= 0.0f) {
+        lossAge += static_cast<float>(kStepTime);
+    }
     if (gameOver && !lostBefore) {
+        lossAge = 0.0f;
         // Only a rock or a fall ends a run; off the ridge there is only the lake below.
         if (rockHit) {
             events.push_back({GameEventType::Crash, rockHitPosition, 0.0f});
@@ -104,6 +107,8 @@ void Scene::applyRules(float deltaTime) {
         newBest = false;
         crateLost = false;
         resultNote.clear();
+        hitRock = nullptr;
+        lossAge = -1.0f;
     }
     if (gameWon || gameOver) {
         settleAfterResult(deltaTime);
@@ -200,6 +205,8 @@ void Scene::startNewRun() {
     newBest = false;
     crateLost = false;
     resultNote.clear();
+    hitRock = nullptr;
+    lossAge = -1.0f;
     paused = false;
     runClock.reset();
     checkpoints.reset();
@@ -215,15 +222,39 @@ void Scene::startNewRun() {
     blendPoses(0.0f);
 }
 
-int Scene::advance(double frameTime, const std::function<void()>& afterEachStep) {
+int Scene::advance(double frameTime, const std::function<void()>& afterEachStep, double inputClock) {
     if (!std::isfinite(frameTime) || frameTime < 0.0) {
         frameTime = 0.0;
     }
     stepAccumulator += std::min(frameTime, kMaxCatchUp);
+    // The steps due and what they leave over, counted as the loop below subtracts.
+    int due = 0;
+    double left = stepAccumulator;
+    while (left >= kStepTime) {
+        left -= kStepTime;
+        ++due;
+    }
+    // The real time the steps stand for on the input clock: from the last step's time to
+    // the frame's end less what is left over. Usually that is exactly their game time; after
+    // a frame longer than kMaxCatchUp it is more, and the steps share it out evenly, so that
+    // no key held in it is lost and each is held for its share of the game's time.
+    const double lastAt = inputClock - left;
+    double firstAt = lastAt - (due - 1) * kStepTime;
+    double spacing = kStepTime;
+    if (due > 0 && inputClock >= 0.0 && inputStepTime >= 0.0 && inputStepTime < firstAt &&
+        lastAt - inputStepTime <= kMaxInputSpan) {
+        spacing = (lastAt - inputStepTime) / due;
+        firstAt = inputStepTime + spacing;
+    }
     int steps = 0;
     while (stepAccumulator >= kStepTime) {
         snapshotPoses();
+        if (inputClock >= 0.0) {
+            inputStepTime = steps + 1 == due ? lastAt : firstAt + steps * spacing;
+            beginStepInput(inputStepTime);
+        }
         update(static_cast<float>(kStepTime));
+        endStepInput();
         stepAccumulator -= kStepTime;
         ++steps;
         if (afterEachStep) {
@@ -263,6 +294,12 @@ void Scene::onShapeHit(const physics::ControllerShapeHit& hit) {
         if (!rockHit) {
             rockHitPosition = hit.actor->getGlobalPose().p;
             rockHit = true;
+            for (const std::unique_ptr<SceneObject>& object : objects) {
+                const auto* rock = dynamic_cast<const Geometry*>(object.get());
+                if (rock != nullptr && rock->staticActor == hit.actor) {
+                    hitRock = rock;
+                }
+            }
         }
         gameOver = true;
     }

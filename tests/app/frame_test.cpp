@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -407,6 +408,53 @@ TEST_F(FrameTest, AMinimisedWindowSkipsDrawingButTheGameGoesOn) {
     setScreenSizeSource(nullptr);
     EXPECT_EQ(restored.passes[0].back(), Pass::Present);
     EXPECT_EQ(restored.passes[0].size(), 9u);
+}
+
+// The real loop with one slow frame, a third of a second as the software renderer draws at
+// its worst: a 50 ms UP and a 100 ms LEFT that came and went while it was drawn act for as
+// long as they were held (half a metre, 9 degrees, give or take one step), not for the
+// whole frame.
+TEST_F(FrameTest, KeysPressedDuringASlowFrameActForAsLongAsTheyWereHeld) {
+    struct SlowFrame : FrameRecorder {
+        SlowFrame(int frames, ScriptedInput& keys) : FrameRecorder(frames), keys(keys) {}
+        void beginPass(FramePass pass) override {
+            FrameRecorder::beginPass(pass);
+            if (pass == FramePass::Main && passes.size() == 2) {
+                const double t = glfwGetTime();
+                keys.pressAt(GLFW_KEY_UP, t + 0.02);
+                keys.releaseAt(GLFW_KEY_UP, t + 0.07);
+                keys.pressAt(GLFW_KEY_LEFT, t + 0.09);
+                keys.releaseAt(GLFW_KEY_LEFT, t + 0.19);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        }
+        bool framePresented() override {
+            frameEnds.push_back(glfwGetTime());
+            return FrameRecorder::framePresented();
+        }
+        ScriptedInput& keys;
+        std::vector<double> frameEnds;
+    } slow(4, keys);
+    // A small window, so that the frames around the slow one are quick even on a busy machine.
+    screenWidth = 320;
+    screenHeight = 240;
+    setScreenSizeSource(scriptedScreenSize);
+    const vec3 from = level->player->getPosition();
+    const vec3 facing = level->player->getOrientation();
+    runFrames(slow);
+    setScreenSizeSource(nullptr);
+    const vec3 to = level->player->getPosition();
+    const vec3 now = level->player->getOrientation();
+    const float walked = glm::length(vec2(to.x - from.x, to.z - from.z));
+    const float turned =
+        std::fabs(glm::degrees(std::atan2(facing.z * now.x - facing.x * now.z, glm::dot(facing, now))));
+    // A frame longer than kMaxCatchUp (a busy machine) plays only that much game time, and its
+    // keys count in proportion: shorter, but the same share of the frame as they were held.
+    const double slowFrame = slow.frameEnds[1] - slow.frameEnds[0];
+    const float share = static_cast<float>(std::min(1.0, scene::kMaxCatchUp / slowFrame));
+    std::printf("slow frame %.3f s: walked %.2f m, turned %.1f degrees\n", slowFrame, walked, turned);
+    EXPECT_NEAR(walked, 0.5f * share, 0.17f);
+    EXPECT_NEAR(turned, 9.0f * share, 2.0f);
 }
 
 }  // namespace

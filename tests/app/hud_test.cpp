@@ -213,6 +213,15 @@ TEST_F(HudTest, RunTimerAtTheTopRightCutToTenthsWithTheBestUnderIt) {
         ASSERT_EQ(calls.size(), 2u);
         EXPECT_EQ(calls[1].text, "Best: 41.2");
         EXPECT_LT(calls[1].y, calls[0].y);
+
+        // The track's name and number under both, right-aligned with them.
+        run.track = "Track 2: Long Traverse";
+        calls.clear();
+        renderHudFor(run);
+        ASSERT_EQ(calls.size(), 3u);
+        EXPECT_EQ(calls[2].text, "Track 2: Long Traverse");
+        EXPECT_FLOAT_EQ(calls[2].x, 780.0f);
+        EXPECT_LT(calls[2].y, calls[1].y);
     }
 }
 

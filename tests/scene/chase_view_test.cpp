@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/render_settings.h"
@@ -19,6 +20,7 @@
 #include "scene/plome.h"
 #include "tests/support/scene_fixture.h"
 #include "tools/level_layout.h"
+#include "trial/tracks.h"
 
 namespace quarn {
 namespace {
@@ -71,7 +73,7 @@ protected:
     // it, then `settle` seconds of game standing still (the fade and the lag at rest).
     void placeHero(const vec3& spot, const vec3& way, float settle = 0.5f) {
         scene::Plome* hero = level->player;
-        const float y = levelgen::queryTrack(layout(), spot.x, spot.z).surfaceY + kHeroCentre;
+        const float y = levelgen::queryTrack(levelgen::levelLayout(trackNumber), spot.x, spot.z).surfaceY + kHeroCentre;
         hero->controller->setPosition(physics::ExtendedVec3(spot.x, y, spot.z));
         hero->setPosition(spot.x, y, spot.z);
         const vec3 facing = hero->direction;
@@ -272,6 +274,198 @@ TEST_F(ChaseViewTest, TheRockAheadIsInSight) {
         ASSERT_GT(v.whole, 200u) << "the rock is not in the picture";
         EXPECT_GE(v.share(), c.share) << v.visible << " of " << v.whole << " pixels";
     }
+}
+
+// Every rock of every track, 1, 3, 5 and 10 m ahead of the hero's front on the way there:
+// at least 60 % of it shows in the chase view, over the hero's head, through the hero (which
+// turns see-through while it hides a rock) and past the decorations over the track ahead.
+class RockAheadTest : public ChaseViewTest, public ::testing::WithParamInterface<int> {
+protected:
+    RockAheadTest() { trackNumber = GetParam(); }
+};
+
+TEST_P(RockAheadTest, EveryRockAheadIsInSight) {
+    const levelgen::LevelLayout& track = levelgen::levelLayout(trackNumber);
+    const auto wayAtRock = [&](const vec3& rock) {
+        size_t best = 0;
+        float bestDistance = 1e30f;
+        for (size_t i = 0; i < track.track.size(); ++i) {
+            const float d = glm::length(vec2(track.track[i].x - rock.x, track.track[i].z - rock.z));
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        const size_t a = best > 1 ? best - 2 : 0;
+        const size_t b = std::min(track.track.size() - 1, best + 2);
+        return glm::normalize(vec3(track.track[b].x - track.track[a].x, 0.0f, track.track[b].z - track.track[a].z));
+    };
+    constexpr float kHeroRadius = 1.0f;  // the capsule's
+    const float gaps[] = {1.0f, 3.0f, 5.0f, 10.0f};  // metres from the hero's front to the rock
+    int cases = 0;
+    for (size_t r = 0; r < track.rocks.size(); ++r) {
+        const vec3 rock = track.rocks[r];
+        const vec3 way = wayAtRock(rock);
+        for (float gap : gaps) {
+            const float apart = gap + kHeroRadius + scene::kRockRadius;
+            const vec3 spot = rock - way * apart;
+            // Another rock where the hero would stand, or in the way to this one, makes no case.
+            bool clear = true;
+            for (size_t o = 0; o < track.rocks.size(); ++o) {
+                const vec3 d(track.rocks[o].x - spot.x, 0.0f, track.rocks[o].z - spot.z);
+                const float along = glm::dot(d, way);
+                const float across = glm::length(d - along * way);
+                if (o != r && ((glm::length(d) < 2.4f) || (along > 0.0f && along < apart && across < 2.0f))) {
+                    clear = false;
+                }
+            }
+            if (!clear) {
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << "track " << trackNumber << ", rock " << r << ", " << gap << " m ahead");
+            placeHero(spot, way);
+            scene::Geometry* target = static_cast<scene::Geometry*>(level->objects[3 + r].get());
+            Shader* program = level->surfacePrograms.mapped.get();
+            const Visibility v = visibilityIn(program, [&] { target->draw(program); });
+            ASSERT_GT(v.whole, 200u) << "the rock is not in the picture";
+            EXPECT_GE(v.share(), 0.6f) << v.visible << " of " << v.whole << " pixels";
+            ++cases;
+        }
+    }
+    std::printf("track %d: %d rock views\n", trackNumber, cases);
+    EXPECT_GT(cases, 24) << "most rocks stand clear of the others";
+}
+
+// Wherever a rock might stand next: from spots all along the track, a rock put on the track
+// 6, 10 and 14 m further on is in sight, past any arrow, ring or arch over the way.
+TEST_P(RockAheadTest, TheTrackAheadIsInSightPastTheDecorations) {
+    const levelgen::LevelLayout& track = levelgen::levelLayout(trackNumber);
+    const auto& points = track.track;
+    scene::Geometry* probe = static_cast<scene::Geometry*>(level->objects[3].get());
+    const mat4 probeAt = probe->drawMatrix;
+    int cases = 0;
+    for (size_t i = 4; i + 16 < points.size(); i += 12) {
+        const size_t a = i - 2;
+        const vec3 way = glm::normalize(vec3(points[i + 2].x - points[a].x, 0.0f, points[i + 2].z - points[a].z));
+        const vec3 spot(points[i].x, 0.0f, points[i].z);
+        // A real rock too near the spot makes no case (the hero would stand on it).
+        bool clear = true;
+        for (const vec3& rock : track.rocks) {
+            clear = clear && glm::length(vec2(rock.x - spot.x, rock.z - spot.z)) > 2.4f;
+        }
+        if (!clear) {
+            continue;
+        }
+        placeHero(spot, way);
+        for (const size_t ahead : {6u, 10u, 14u}) {
+            // The waypoints stand about a metre apart along the track.
+            const levelgen::Waypoint& w = points[i + ahead];
+            SCOPED_TRACE(testing::Message() << "track " << trackNumber << ", waypoint " << i << ", " << ahead
+                                            << " on");
+            probe->drawMatrix = probeAt;
+            probe->drawMatrix[3] = vec4(w.x, w.surfaceY + scene::kRockRadius, w.z, 1.0f);
+            Shader* program = level->surfacePrograms.mapped.get();
+            const Visibility v = visibilityIn(program, [&] { probe->draw(program); });
+            probe->drawMatrix = probeAt;
+            ASSERT_GT(v.whole, 100u) << "the track ahead is not in the picture";
+            EXPECT_GE(v.share(), 0.6f) << v.visible << " of " << v.whole << " pixels";
+            ++cases;
+        }
+    }
+    std::printf("track %d: %d views of the track ahead\n", trackNumber, cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, RockAheadTest, ::testing::Values(1, 2, 3, 4, 5),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "track" + std::to_string(info.param);
+                         });
+
+// Walking into a rock: the camera holds where it was, the rock glows red (and flashes), and
+// the result card waits for the moment of the loss to be seen.
+TEST_F(ChaseViewTest, ARockTouchedShowsItAndTheCardWaits) {
+    const vec3 rock = layout().rocks[0];
+    const vec3 way = wayAt(nearestWaypoint(rock.x, rock.z));
+    placeHero(rock - way * 4.0f, way);
+    keys.press(GLFW_KEY_UP);
+    for (int i = 0; i < 120 && !level->gameOver; ++i) {
+        step(1.0f / 60.0f);
+    }
+    keys.releaseAll();
+    ASSERT_TRUE(level->gameOver);
+    EXPECT_EQ(level->hitRock, level->objects[3].get());
+    const vec3 eye = level->camera->eye;
+    stepFor(0.5f, 1.0f / 60.0f);
+    EXPECT_EQ(level->camera->eye, eye) << "the camera did not hold";
+    EXPECT_TRUE(level->showingLoss());
+
+    // The rock's middle on the screen, red against the same rock untouched.
+    const scene::Camera& camera = *level->camera;
+    const vec4 clip = perspective(camera.fieldOfView * kDegToRad, 800.0f / 600.0f, camera.nearPlane, camera.farPlane) *
+                      lookAt(camera.drawEye, camera.drawEye + camera.drawDirection, camera.drawUp) * vec4(rock, 1.0f);
+    const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * renderSettings.windowWidth);
+    const int y = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * renderSettings.windowHeight);
+    const auto redness = [&] {
+        renderFrame();
+        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        // A 9 x 9 patch: the hero, see-through, stands in front of part of it.
+        float rgb[81 * 3] = {};
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glReadPixels(x - 4, y - 4, 9, 9, GL_RGB, GL_FLOAT, rgb);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        float red = 0.0f;
+        float rest = 0.0f;
+        for (int i = 0; i < 81; ++i) {
+            red += rgb[3 * i];
+            rest += 0.5f * (rgb[3 * i + 1] + rgb[3 * i + 2]);
+        }
+        return red / std::max(rest, 1e-3f);
+    };
+    const float hit = redness();
+    const scene::SceneObject* touched = level->hitRock;
+    level->hitRock = nullptr;
+    const float untouched = redness();
+    level->hitRock = touched;
+    EXPECT_GT(hit, 2.0f * untouched) << "touched " << hit << ", untouched " << untouched;
+
+    stepFor(0.8f, 1.0f / 60.0f);
+    EXPECT_FALSE(level->showingLoss()) << "the card still waits";
+    EXPECT_TRUE(level->gameOver);
+    level->startNewRun();
+    EXPECT_EQ(level->hitRock, nullptr);
+}
+
+// Seen from above, the crate's lid shows the winning spot (green) with its wood around it,
+// and the falling box at the start is ice-blue, not the crate's wood.
+TEST_F(ChaseViewTest, TheCrateShowsTheWinningSpotAndTheFallingBoxIsIce) {
+    stepFor(1.0f, 1.0f / 60.0f);  // the crate and the box settle
+    scene::Camera& camera = *level->camera;
+    camera.followMode = false;
+    const auto colourAt = [&](const vec3& look, const vec3& point) {
+        camera.eye = look + vec3(0.0f, 5.0f, 2.0f);
+        camera.direction = glm::normalize(look - camera.eye);
+        level->snapshotPoses();
+        renderFrame();
+        const vec4 clip = perspective(camera.fieldOfView * kDegToRad, 800.0f / 600.0f, camera.nearPlane,
+                                      camera.farPlane) *
+                          lookAt(camera.eye, camera.eye + camera.direction, camera.up) * vec4(point, 1.0f);
+        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * renderSettings.windowWidth);
+        const int y = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * renderSettings.windowHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        vec3 rgb(0.0f);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glReadPixels(x, y, 1, 1, GL_RGB, GL_FLOAT, &rgb[0]);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return rgb;
+    };
+    const vec3 crate = level->objects[scene::kFinishIndex]->getPosition();
+    const vec3 spot = colourAt(crate, crate + vec3(0.0f, scene::kCrateHalfExtent, 0.0f));
+    EXPECT_GT(spot.g, 1.5f * std::max(spot.r, spot.b)) << spot.r << ", " << spot.g << ", " << spot.b;
+    // Outside the window, nearer the lid's edge: the wood.
+    const vec3 lid = colourAt(crate, crate + vec3(0.68f, scene::kCrateHalfExtent, 0.68f));
+    EXPECT_GT(lid.r, lid.g) << lid.r << ", " << lid.g << ", " << lid.b;
+    const vec3 box = vec3(level->cube->drawMatrix[3]);
+    const vec3 ice = colourAt(box, box);
+    EXPECT_GT(ice.b, 1.2f * ice.r) << ice.r << ", " << ice.g << ", " << ice.b;
 }
 
 // A jump from the chase: the hero rises in the picture (the camera lags), stays whole in

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "app/keys.h"
 #include "app/shell.h"
@@ -307,6 +308,52 @@ TEST_P(FairRunTest, ARunThatTouchedARockAndWentOnWithRSetsNoRecord) {
     EXPECT_TRUE(level->recordRun.isRecord());
 }
 
+// A key acts for the steps it was held at, wherever in a frame it came and went: a 50 ms UP
+// walks half a metre and a 100 ms LEFT turns 9 degrees, give or take one step, at every rate;
+// a tap shorter than a step acts in exactly one.
+TEST_P(FairRunTest, AKeyActsForAsLongAsItWasHeld) {
+    struct HeldCase {
+        const char* name;
+        int key;
+        double held;     // seconds between press and release
+        float metres;    // walked
+        float degrees;   // turned, either way
+        float slack;     // one step's worth, or nothing for a tap
+        bool turns;
+    };
+    const HeldCase cases[] = {
+        {"UP for 50 ms", GLFW_KEY_UP, 0.05, 0.5f, 0.0f, 0.17f, false},
+        {"UP for 200 ms", GLFW_KEY_UP, 0.2, 2.0f, 0.0f, 0.17f, false},
+        {"LEFT for 100 ms", GLFW_KEY_LEFT, 0.1, 0.0f, 9.0f, 2.0f, true},
+        {"RIGHT tapped for 4 ms", GLFW_KEY_RIGHT, 0.004, 0.0f, 1.5f, 0.01f, true},
+    };
+    // Early, midway and late in a frame.
+    const double phases[] = {0.1, 0.5, 0.93};
+    const double frameTime = GetParam();
+    for (const HeldCase& c : cases) {
+        for (double phase : phases) {
+            level->startNewRun();
+            pacer.play(*level, 0.5);  // the hero comes to rest
+            const vec3 from = heroAt();
+            const vec3 facing = hero()->getOrientation();
+            const double pressed = pacer.now() + phase * frameTime;
+            keys.pressAt(c.key, pressed);
+            keys.releaseAt(c.key, pressed + c.held);
+            pacer.play(*level, c.held + 2.0 * frameTime + 0.1);
+            keys.releaseAll();
+            const vec3 to = heroAt();
+            const vec3 now = hero()->getOrientation();
+            const float walked = glm::length(vec2(to.x - from.x, to.z - from.z));
+            const float turned =
+                std::fabs(glm::degrees(std::atan2(facing.z * now.x - facing.x * now.z, glm::dot(facing, now))));
+            const std::string what = std::string(c.name) + " at " + pacer.name() + ", " +
+                                     std::to_string(phase) + " into a frame";
+            EXPECT_NEAR(walked, c.metres, c.turns ? 0.05f : c.slack) << what;
+            EXPECT_NEAR(turned, c.degrees, c.turns ? c.slack : 0.5f) << what;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(FrameTimes, FairRunTest, ::testing::Values(1.0 / 60.0, 1.0 / 10.0, 1.0 / 3.0),
                          [](const ::testing::TestParamInfo<double>& info) {
                              return test::FramePacer(info.param).name();
@@ -350,7 +397,10 @@ TEST_F(SceneTest, AHeroLostInTheLakeSinksUnderTheSurface) {
     }
     keys.releaseAll();
     ASSERT_TRUE(level->gameOver);
+    // The drop into the lake is seen before the card covers it.
+    EXPECT_TRUE(level->showingLoss());
     stepFor(3.0f, 1.0f / 60.0f);
+    EXPECT_FALSE(level->showingLoss());
     const float lake = level->water->getPosition().y;
     EXPECT_LT(level->player->getPosition().y + 1.3f, lake) << "the head is still above the water";
     EXPECT_TRUE(level->gameOver);

@@ -107,5 +107,53 @@ TEST(GamepadActions, ActionDownAsksTheKeysAndThePad) {
     setInputSource(nullptr);
 }
 
+// What a step asks of the stamped changes: UP held from 1.00 s to 1.05 s, and SPACE tapped
+// from 2.001 s to 2.004 s, between two steps' times. The changes come out of order.
+TEST(KeyTimeline, AStepSeesTheKeysAsTheyWereAtItsTime) {
+    KeyTimeline timeline;
+    timeline.record(GLFW_KEY_UP, false, 1.05);
+    timeline.record(GLFW_KEY_UP, true, 1.0);
+    timeline.record(GLFW_KEY_SPACE, true, 2.001);
+    timeline.record(GLFW_KEY_SPACE, false, 2.004);
+    const struct {
+        int key;
+        double since;
+        double at;
+        bool held;
+    } steps[] = {
+        {GLFW_KEY_UP, 0.98, 0.99, false},
+        {GLFW_KEY_UP, 0.99, 1.0, true},     // pressed at the step's very time
+        {GLFW_KEY_UP, 1.03, 1.04, true},
+        {GLFW_KEY_UP, 1.04, 1.05, false},   // let go at the step's very time
+        {GLFW_KEY_UP, 1.05, 1.06, false},
+        {GLFW_KEY_SPACE, 1.99, 2.0, false},
+        {GLFW_KEY_SPACE, 2.0, 2.01, true},  // came and went since the last step
+        {GLFW_KEY_SPACE, 2.01, 2.02, false},  // and acts in that one step only
+        {GLFW_KEY_SPACE, 2.004, 2.01, false},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(timeline.heldFor(step.key, step.since, step.at), step.held)
+            << "key " << step.key << " in a step at " << step.at;
+    }
+}
+
+// Through the seam: inside a step the scripted source answers from its stamped changes too;
+// outside a step it knows only what is held now.
+TEST(KeyTimeline, TheSeamAsksAtTheStepsTime) {
+    ScriptedInput scripted;
+    setInputSource(&scripted);
+    scripted.pressAt(GLFW_KEY_LEFT, 10.0);
+    scripted.releaseAt(GLFW_KEY_LEFT, 10.1);
+    EXPECT_FALSE(actionDown(nullptr, Action::TurnLeft));
+    beginStepInput(10.05);
+    EXPECT_TRUE(actionDown(nullptr, Action::TurnLeft));
+    endStepInput();
+    beginStepInput(10.2);
+    EXPECT_FALSE(actionDown(nullptr, Action::TurnLeft));
+    endStepInput();
+    takePolledActions();
+    setInputSource(nullptr);
+}
+
 }  // namespace
 }  // namespace quarn

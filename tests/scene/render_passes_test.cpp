@@ -204,7 +204,8 @@ TEST_F(RenderPassesTest, NormalMappingFlagIsSetPerObject) {
             EXPECT_GT(drawsPerOwner[i], 0) << "object " << i << " was not drawn";
         }
         EXPECT_GT(drawsPerOwner[kSpinningRock], 0);
-        EXPECT_EQ(drawsPerOwner[kCrate], 1);
+        // The falling box, and the winning spot on the crate's lid drawn with its box.
+        EXPECT_EQ(drawsPerOwner[kCrate], 2);
         EXPECT_EQ(intUniform(mainShader->program, "normalMappingEnabled"), 0) << "left set after the pass";
     }
 }

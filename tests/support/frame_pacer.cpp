@@ -24,7 +24,9 @@ double FramePacer::next() {
 
 int FramePacer::frame(scene::Scene& scene, const std::function<void()>& afterEachStep) {
     glUseProgram(mainShader->program);
-    return scene.advance(next(), afterEachStep);
+    const double time = next();
+    clock += time;
+    return scene.advance(time, afterEachStep, clock);
 }
 
 double FramePacer::play(scene::Scene& scene, double seconds, const std::function<bool()>& stop,

@@ -23,7 +23,8 @@ public:
     // The next frame's time, in seconds.
     double next();
     // One frame of the game loop's update on scene, with the main program current: the
-    // fixed steps for the next frame time (see Scene::advance). Returns the steps run.
+    // fixed steps for the next frame time (see Scene::advance), each acting on the keys as
+    // they were at its time on the pacer's clock. Returns the steps run.
     int frame(scene::Scene& scene, const std::function<void()>& afterEachStep = nullptr);
     // Frames until exactly seconds have passed (the last frame is cut short) or until stop
     // returns true after a frame. Returns the seconds played.
@@ -32,6 +33,9 @@ public:
 
     // For test names and messages: "60fps", or "jitter".
     std::string name() const;
+    // The input clock as the frames have moved it (seconds from 0): the end of the last
+    // frame, where a key stamped now is first acted on by the next frame's steps.
+    double now() const { return clock; }
 
 private:
     double shortest = 0.0;
@@ -39,6 +43,7 @@ private:
     std::mt19937 random;
     std::uniform_real_distribution<double> spread;
     double pending = -1.0;  // a frame time set by play for its last frame; negative: none
+    double clock = 0.0;     // seconds of frames played
 };
 
 }  // namespace quarn::test
