@@ -73,6 +73,7 @@ protected:
         record.poses.resize(3);
         record.actions.resize(2);
         record.finishStep = 2;
+        record.clockStartStep = 1;
         std::string bytes = trial::encodeGhost(record, identity);
         // The version field: 16 bytes from offset 12, zero-padded; then a new checksum, as a
         // hostile file would carry.
