@@ -241,6 +241,19 @@ TEST_F(BestTimeTest, ALockHeldForGoodFailsTheWriteAndKeepsTheBestInMemory) {
     close(held);
 }
 
+// The line names the lock, not the record, when the lock is what failed.
+TEST_F(BestTimeTest, ALockThatIsNoLockFileIsNamedInTheLine) {
+    fs::create_directories(dataHome + "/quarn/.lock");
+    std::string errors;
+    BestTime best = launch(&errors);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(best.record(2400));
+    errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lineCount(errors), 1) << errors;
+    EXPECT_NE(errors.find("cannot write " + dataHome + "/quarn/.lock: "), std::string::npos) << errors;
+    EXPECT_EQ(best.bestSteps(), 2400u);  // kept in memory
+}
+
 // Two copies of the game, each started before the other's last win, win round after round
 // in step: copy 1 a quarter second faster than copy 0 in each round, both a second faster
 // each round. A reader beside them must only ever see a whole record that never gets
