@@ -33,12 +33,7 @@ bool finite(const CheckpointGate& gate) {
 }  // namespace
 
 std::string checkpointTablePath(const std::string& levelFile) {
-    const std::string extension = ".dae";
-    if (levelFile.size() > extension.size() &&
-        levelFile.compare(levelFile.size() - extension.size(), extension.size(), extension) == 0) {
-        return levelFile.substr(0, levelFile.size() - extension.size()) + ".checkpoints";
-    }
-    return levelFile + ".checkpoints";
+    return fileBesideLevel(levelFile, ".checkpoints");
 }
 
 std::vector<CheckpointGate> readCheckpointTable(const std::string& path, std::string* error) {

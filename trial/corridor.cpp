@@ -22,12 +22,7 @@ constexpr std::size_t kMaxTableBytes = 256 * 1024;
 }  // namespace
 
 std::string corridorTablePath(const std::string& levelFile) {
-    const std::string extension = ".dae";
-    if (levelFile.size() > extension.size() &&
-        levelFile.compare(levelFile.size() - extension.size(), extension.size(), extension) == 0) {
-        return levelFile.substr(0, levelFile.size() - extension.size()) + ".corridor";
-    }
-    return levelFile + ".corridor";
+    return fileBesideLevel(levelFile, ".corridor");
 }
 
 CorridorTable readCorridorTable(const std::string& path, std::string* error) {

@@ -291,4 +291,12 @@ std::string setAsideRecord(const std::string& path) {
     return std::string();
 }
 
+std::string fileBesideLevel(const std::string& levelFile, const std::string& extension) {
+    const std::string dae = ".dae";
+    if (levelFile.size() > dae.size() && levelFile.compare(levelFile.size() - dae.size(), dae.size(), dae) == 0) {
+        return levelFile.substr(0, levelFile.size() - dae.size()) + extension;
+    }
+    return levelFile + extension;
+}
+
 }  // namespace quarn::trial

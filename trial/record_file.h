@@ -48,6 +48,11 @@ bool replaceRecords(const std::vector<std::string>& paths,
 // when it could not be moved.
 std::string setAsideRecord(const std::string& path);
 
+// The file of a level's table kept beside its level file: the level's ".dae" replaced by
+// extension ("Model/SnowTerrain/track1.dae", ".checkpoints": ".../track1.checkpoints"), or
+// extension added to a name without it.
+std::string fileBesideLevel(const std::string& levelFile, const std::string& extension);
+
 // Reads a record file without ever blocking (regular files only, bounded size); nullopt when
 // missing, not a regular file, too large or unreadable (the reason in *why when given).
 // errno is ENOENT after a nullopt for a missing file, so a first start can tell it apart.
