@@ -24,6 +24,7 @@ const glm::vec3 kTimerColor(0.95f, 0.85f, 0.4f);
 const glm::vec3 kPracticeColor(0.6f, 0.6f, 0.6f);
 const glm::vec3 kNewBestColor(1.0f, 0.8f, 0.2f);
 const glm::vec3 kNoteColor(0.95f, 0.95f, 0.95f);
+const glm::vec3 kWinHintColor(0.45f, 0.95f, 0.45f);  // the win spot's green
 
 // The font is rasterised at 48 px: in a 600-pixel-high window 0.6 gives about 29 px lines,
 // 0.4 about 19 px. Every scale grows and shrinks with the window (textScale).
@@ -212,6 +213,7 @@ void renderHud() {
     run.note = level->resultNote;
     run.practice = !level->recordRun.isRecord();
     run.practiceNote = level->recordRun.reason();
+    run.offWinSpot = level->standsOffTheWinSpot();
     for (const trial::Track& track : trial::tracks()) {
         if (track.number == level->trackNumber) {
             run.track = "Track " + std::to_string(track.number) + ": " + track.name;
@@ -284,6 +286,11 @@ void renderHudFor(const HudRun& run) {
             below -= height * kCardLineGap * 0.75f;
             drawRight(run.track, right, below, kCardSmallScale * scale, kTimerColor);
         }
+    }
+
+    // On the crate but off its middle: the run goes on until the hero stands on the spot.
+    if (run.offWinSpot && banner == nullptr) {
+        drawCentred("Stand on the green square to finish", height * 0.3f, kCardSmallScale * scale, kWinHintColor);
     }
 
     if (banner != nullptr) {

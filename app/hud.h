@@ -39,6 +39,7 @@ struct HudRun {
     bool practice = false;
     std::string practiceNote;
     std::string track;      // the track played, under the timer ("Track 2: ..."); empty: none
+    bool offWinSpot = false; // standing on the crate, not yet on its winning spot
 };
 
 // Draws into whatever framebuffer is bound, with the scene's run.

@@ -56,6 +56,8 @@ constexpr float kCrateHalfExtent = 0.8f;
 constexpr float kFinishHalfWidth = 0.5f;  // metres
 // A rock's collider: a sphere of this radius about its centre, metres.
 constexpr float kRockRadius = 0.7f;
+// The hero's capsule: its radius, metres.
+constexpr float kHeroRadius = 1.0f;
 // A loss is shown before the card covers it: the rock that was hit flashes, or the hero is
 // seen dropping into the lake, for this long of game time, while the camera holds still.
 constexpr float kLossMoment = 1.2f;  // seconds
@@ -188,6 +190,9 @@ public:
     // One short line under the result: why the run was lost, or why a win does not count
     // as a record; empty when there is nothing to add. Cleared with the result.
     std::string resultNote;
+    // The hero stands on the crate in a run still going, its centre off the lid's middle
+    // that wins: the overlay points it at the green spot.
+    bool standsOffTheWinSpot() const;
     // The best run raced as a ghost, and the recording of this one.
     Ghost ghost;
 

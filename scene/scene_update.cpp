@@ -60,7 +60,6 @@ void Scene::recordOutcome(bool lostBefore, bool wonBefore) {
         // Only a rock or a fall ends a run; off the ridge there is only the lake below.
         if (rockHit) {
             events.push_back({GameEventType::Crash, rockHitPosition, 0.0f});
-            resultNote = "You touched a rock";
         } else if (crateLost) {
             const vec3 c = objects[kFinishIndex]->getPosition();
             const float lake = water != nullptr ? water->getPosition().y : c.y;
@@ -69,6 +68,14 @@ void Scene::recordOutcome(bool lostBefore, bool wonBefore) {
             const vec3 p = player->getPosition();
             const float lake = water != nullptr ? water->getPosition().y : p.y;
             events.push_back({GameEventType::Splash, vec3(p.x, lake, p.z), 0.0f});
+        }
+    }
+    // R clears the reason with the result; a run lost again in the same step (R tapped
+    // against the rock still touched) says why again, though it is not heard again.
+    if (gameOver && resultNote.empty()) {
+        if (rockHit) {
+            resultNote = "You touched a rock";
+        } else if (!crateLost) {
             resultNote = water != nullptr ? "You fell into the lake" : "You fell off the ridge";
         }
     }
@@ -163,6 +170,19 @@ void Scene::applyRules(float deltaTime) {
         p.y < c.y + kFinishHeight && c.z - kFinishHalfWidth < p.z && p.z < c.z + kFinishHalfWidth) {
         gameWon = true;
     }
+}
+
+bool Scene::standsOffTheWinSpot() const {
+    if (gameOver || gameWon) {
+        return false;
+    }
+    // The capsule's round foot can rest on the crate's edge with its centre off the lid:
+    // on the crate, yet outside the finish box.
+    const vec3 p = player->getPosition();
+    const vec3 c = objects[kFinishIndex]->getPosition();
+    const float reach = kCrateHalfExtent + kHeroRadius;
+    return std::fabs(p.x - c.x) < reach && std::fabs(p.z - c.z) < reach && p.y > c.y + kCrateHalfExtent + 0.5f &&
+           p.y < c.y + kFinishHeight;
 }
 
 void Scene::settleAfterResult(float deltaTime) {

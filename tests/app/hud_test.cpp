@@ -252,6 +252,25 @@ TEST_F(HudTest, APracticeRunGreysTheTimerAndSaysWhy) {
     EXPECT_LT(calls[2].y, calls[1].y);
 }
 
+// On the crate but off its winning spot: one centred line in the lower half, gone once
+// a card stands.
+TEST_F(HudTest, OffTheWinSpotTheOverlaySaysWhereToStand) {
+    renderSettings.showFrameTime = false;
+    HudRun run;
+    run.offWinSpot = true;
+    calls.clear();
+    renderHudFor(run);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "Stand on the green square to finish");
+    EXPECT_LT(calls[0].y, 600.0f * 0.5f);
+    run.gameWon = true;
+    calls.clear();
+    renderHudFor(run);
+    for (const TextCall& call : calls) {
+        EXPECT_NE(call.text, "Stand on the green square to finish");
+    }
+}
+
 // The card under the banner: time, best (with "New best!" on the win that set it), the
 // reason, the keys. A pause outranks the result and has its own key line.
 struct CardCase {

@@ -203,8 +203,16 @@ TEST_P(FrameRateTest, ARockEndsTheRunAndRGoesOnFromThere) {
     const vec3 stoppedAt = heroAt();
     const vec3 facing = hero()->getOrientation();
 
-    // R and DOWN: the flags clear and the hero backs away from where it stopped.
+    // R tapped alone: the hero still presses against the rock, so the run is lost again in
+    // the same step, and the card still says why.
     keys.release(GLFW_KEY_UP);
+    keys.tap(GLFW_KEY_R);
+    pacer.frame(*level);
+    play(0.2);
+    EXPECT_TRUE(level->gameOver);
+    EXPECT_EQ(level->resultNote, "You touched a rock");
+
+    // R and DOWN: the flags clear and the hero backs away from where it stopped.
     keys.press(GLFW_KEY_R);
     keys.press(GLFW_KEY_DOWN);
     play(0.5);
@@ -213,6 +221,29 @@ TEST_P(FrameRateTest, ARockEndsTheRunAndRGoesOnFromThere) {
     EXPECT_NEAR(glm::dot(heroAt() - stoppedAt, facing), -7.5f * 0.5f, 0.3f);
     EXPECT_EQ(hero()->getOrientation(), facing);
     expectOnTrack("after backing away from the rock");
+}
+
+// The capsule's round foot rests on the crate's edge with its centre off the lid: no win
+// yet, and the overlay says where to stand; a step on to the middle wins.
+TEST_F(GameplayTest, OnTheCratesEdgeTheRunGoesOnUntilTheWinSpot) {
+    test::FramePacer pacer(1.0 / 60.0);
+    pacer.play(*level, 1.0);  // the crate settles
+    const vec3 crate = crateAt();
+    const vec3 edge = crate + vec3(scene::kCrateHalfExtent + 0.5f, 2.5f, 0.0f);
+    hero()->controller->setPosition(physics::ExtendedVec3(edge.x, edge.y, edge.z));
+    hero()->setPosition(edge.x, edge.y, edge.z);
+    pacer.play(*level, 1.0);
+    ASSERT_FALSE(level->gameOver);
+    EXPECT_GT(heroAt().y, crateAt().y + scene::kCrateHalfExtent) << "the hero did not come to rest on the crate";
+    EXPECT_FALSE(level->gameWon);
+    EXPECT_TRUE(level->standsOffTheWinSpot());
+
+    const vec3 middle = crateAt() + vec3(0.0f, 2.5f, 0.0f);
+    hero()->controller->setPosition(physics::ExtendedVec3(middle.x, middle.y, middle.z));
+    hero()->setPosition(middle.x, middle.y, middle.z);
+    pacer.play(*level, 1.0);
+    EXPECT_TRUE(level->gameWon);
+    EXPECT_FALSE(level->standsOffTheWinSpot());
 }
 
 TEST_P(FrameRateTest, SteppingOffTheTrackIsLostAndRCannotSaveIt) {
