@@ -2,7 +2,8 @@
 // at 60 frames a second. The first waits a second once its clock has started; the second does
 // not, but stands still for three seconds just after its second gate. So the second is ahead
 // at the first two gates (green, about -1.0) and behind at the third (red, about +2.0), and
-// the sum of best after both is the sum of each segment's faster run.
+// the sum of best after both is the sum of each segment's faster run. A practice run after
+// them changes none of it.
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
@@ -44,9 +45,13 @@ protected:
     // Runs the autopilot from the start to the crate. standStill(passed, clockStarted) says
     // whether the hero stands still (no key) this step. At each gate the overlay's split line
     // is read. The run's splits and finish.
-    RunTimes run(const std::function<bool()>& standStill, std::vector<std::optional<ShownSplit>>* shown) {
+    RunTimes run(const std::function<bool()>& standStill, std::vector<std::optional<ShownSplit>>* shown,
+                 bool practice = false) {
         const levelgen::LevelLayout& layout = levelgen::levelLayout(trackNumber);
         level->startNewRun();
+        if (practice) {
+            level->recordRun.lose();
+        }
         test::Autopilot pilot(layout, keys);
         size_t gates = 0;
         for (int frame = 0; frame < 120 * 60 && !level->gameWon && !level->gameOver; ++frame) {
@@ -63,7 +68,7 @@ protected:
             }
         }
         EXPECT_TRUE(level->gameWon) << level->resultNote;
-        EXPECT_TRUE(level->recordRun.isRecord()) << level->recordRun.reason();
+        EXPECT_EQ(level->recordRun.isRecord(), !practice) << level->recordRun.reason();
         return {level->splits.times(), level->runClock.steps()};
     }
 
@@ -167,6 +172,16 @@ TEST_F(SplitsRunTest, ASecondRunSlowedAtOneGateIsGreenBeforeItAndRedThere) {
     EXPECT_LE(sum, second.finish);
     // The first wait and the second's stand each cost a segment: the sum is below both.
     EXPECT_LT(sum, std::min(first.finish, second.finish));
+
+    // A practice run (a lost one gone on with R) keeps no split and no segment, and shows none.
+    std::vector<std::optional<ShownSplit>> practiceShown;
+    const RunTimes practice = run([] { return false; }, &practiceShown, true);
+    EXPECT_TRUE(practice.gates.empty());
+    for (const std::optional<ShownSplit>& line : practiceShown) {
+        EXPECT_FALSE(line) << line->text;
+    }
+    EXPECT_EQ(level->segmentBests.bests(), fastest);
+    EXPECT_EQ(level->bestTime.bestSplits(), first.gates);
 }
 
 }  // namespace
