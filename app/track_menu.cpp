@@ -83,8 +83,8 @@ KnownBest bestOf(const trial::Track& track) {
     const std::optional<trial::TrackIdentity> identity = trial::trackIdentity(track.levelFile);
     const trial::BestTime best =
         identity ? trial::BestTime(path, identity->whole, std::string(), false) : trial::BestTime(path);
-    KnownBest entry{path, stamp, segmentsStamp, best.hasBest() ? std::optional<uint32_t>(best.bestSteps()) : std::nullopt,
-                    std::nullopt};
+    KnownBest entry{path, stamp, segmentsStamp,
+                    best.hasBest() ? std::optional<uint32_t>(best.bestSteps()) : std::nullopt, std::nullopt};
     if (identity && segmentsStamp.exists) {
         const size_t count = trial::Checkpoints::load(track.levelFile).table().size() + 1;
         entry.sumOfBest = trial::SegmentBests(segments, identity->whole, count, false).sum();

@@ -173,7 +173,8 @@ stop_game
 line="Best time: $splits/quarn/best_time holds damaged splits; the best stands without them"
 [ "$(grep -cxF -- "$line" "$GAME_ERR")" -eq 1 ] || fail "damaged splits: not one line '$line'"
 # Without an audio device the game says so too: that line is not the record's.
-[ "$(grep -vc "^Sound: no audio device" "$GAME_ERR")" -eq 1 ] || fail "damaged splits: more than one line on standard error"
+[ "$(grep -vc "^Sound: no audio device" "$GAME_ERR")" -eq 1 ] ||
+    fail "damaged splits: more than one line on standard error"
 check "$moved > 1000" "damaged splits: the game did not play on (the picture did not change as the hero walked)"
 rm -rf "$splits"
 

@@ -130,7 +130,8 @@ TEST_F(SplitsRunTest, ASecondRunSlowedAtOneGateIsGreenBeforeItAndRedThere) {
     for (size_t gate = 0; gate <= kSlowGate; ++gate) {
         SCOPED_TRACE("gate " + std::to_string(gate + 1));
         ASSERT_TRUE(differences[gate]);
-        EXPECT_EQ(*differences[gate], static_cast<int32_t>(second.gates[gate]) - static_cast<int32_t>(first.gates[gate]));
+        EXPECT_EQ(*differences[gate],
+                  static_cast<int32_t>(second.gates[gate]) - static_cast<int32_t>(first.gates[gate]));
         ASSERT_TRUE(secondShown[gate]);
         const ShownSplit& line = *secondShown[gate];
         EXPECT_EQ(line.text, differenceText(*differences[gate]));
