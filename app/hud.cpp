@@ -9,7 +9,9 @@
 #include "app/track_menu.h"
 #include "gfx/text_renderer.h"
 #include "scene/scene.h"
+#include "trial/medal.h"
 #include "trial/run_clock.h"
+#include "trial/tracks.h"
 
 namespace quarn {
 
@@ -25,6 +27,9 @@ const glm::vec3 kPracticeColor(0.6f, 0.6f, 0.6f);
 const glm::vec3 kNewBestColor(1.0f, 0.8f, 0.2f);
 const glm::vec3 kNoteColor(0.95f, 0.95f, 0.95f);
 const glm::vec3 kWinHintColor(0.45f, 0.95f, 0.45f);  // the win spot's green
+// A split ahead of the best in green, behind it in red, as time trials have always shown them.
+const glm::vec3 kAheadColor(0.3f, 0.95f, 0.3f);
+const glm::vec3 kBehindColor(1.0f, 0.3f, 0.25f);
 
 // The font is rasterised at 48 px: in a 600-pixel-high window 0.6 gives about 29 px lines,
 // 0.4 about 19 px. Every scale grows and shrinks with the window (textScale).
@@ -125,6 +130,25 @@ void drawRight(const std::string& text, float x, float y, float scale, glm::vec3
     drawLine(text, x - textWidth(text, scale), y, scale, color);
 }
 
+glm::vec3 differenceColor(int32_t steps) {
+    return steps < 0 ? kAheadColor : (steps > 0 ? kBehindColor : kNoteColor);
+}
+
+// Parts of one centred line, each in its own colour, shrunk together to stay inside the margins.
+void drawCentredParts(const std::vector<std::pair<std::string, glm::vec3>>& parts, float y, float scale) {
+    std::string whole;
+    for (const auto& part : parts) {
+        whole += part.first;
+    }
+    const glm::vec2 size = windowSize();
+    const float lineScale = fitted(whole, scale, size.x * (1.0f - 2.0f * kEdgeMargin));
+    float x = (size.x - textWidth(whole, lineScale)) * 0.5f;
+    for (const auto& part : parts) {
+        drawLine(part.first, x, y, lineScale, part.second);
+        x += textWidth(part.first, lineScale);
+    }
+}
+
 // The result or pause card: the banner centred, then the run's time, the best, the reason
 // and the keys, one line each below it. Drawn instead of the help lines.
 void drawCard(const HudRun& run, const char* banner, unsigned card) {
@@ -139,7 +163,15 @@ void drawCard(const HudRun& run, const char* banner, unsigned card) {
     };
     // The banner is larger than the lines: half a gap more below it.
     y -= size.y * kCardLineGap * 0.5f;
-    if (run.timed) {
+    // A record run's win is weighed against the best before it: the run's time with the
+    // difference (a new best: to the best it beat), then the medal and the sum of best.
+    const bool weighed = card == kOnResult && run.recordWin && run.previousBest > 0;
+    if (run.timed && weighed) {
+        const int32_t difference = static_cast<int32_t>(run.runSteps) - static_cast<int32_t>(run.previousBest);
+        drawCentredParts({{"Time: " + tenthsText(run.runSteps) + " s   ", kTimerColor},
+                          {differenceText(difference), differenceColor(difference)}},
+                         next(), kLineScale * scale);
+    } else if (run.timed) {
         drawCentred("Time: " + tenthsText(run.runSteps) + " s", next(), kLineScale * scale, kTimerColor);
     }
     if (run.hasBest) {
@@ -149,6 +181,36 @@ void drawCard(const HudRun& run, const char* banner, unsigned card) {
     }
     if (card == kOnResult && !run.note.empty()) {
         drawCentred(run.note, next(), kCardSmallScale * scale, kNoteColor);
+    }
+    // The list needs the room below; these wait until it is closed.
+    if (card == kOnResult && run.recordWin && !trackMenu.open) {
+        // Gate by gate against the best before, where it had splits.
+        std::vector<std::pair<std::string, glm::vec3>> splits = {{"Splits", kNoteColor}};
+        for (const std::optional<int32_t>& difference : run.splitDifferences) {
+            if (difference) {
+                splits.emplace_back("  " + differenceText(*difference), differenceColor(*difference));
+            }
+        }
+        if (splits.size() > 1) {
+            drawCentredParts(splits, next(), kCardSmallScale * scale);
+        }
+        // The medal and the sum of best share a line: the card's six lines end above the
+        // status message.
+        std::vector<std::pair<std::string, glm::vec3>> standing;
+        if (!run.medal.empty()) {
+            standing.emplace_back(run.medal + " medal" + (run.newMedal ? "   New medal!" : ""), kNewBestColor);
+        }
+        if (run.sumOfBest) {
+            standing.emplace_back((standing.empty() ? "" : "   ") + std::string("Sum of best: ") +
+                                      tenthsText(*run.sumOfBest) + " s",
+                                  kNoteColor);
+        }
+        if (!standing.empty()) {
+            drawCentredParts(standing, next(), kCardSmallScale * scale);
+        }
+    }
+    if (card == kOnPause && !run.targets.empty() && !trackMenu.open) {
+        drawCentred(run.targets, next(), kCardSmallScale * scale, kNoteColor);
     }
     // The track list takes the keys' place while it is open: the chosen track in the
     // banner's colour.
@@ -194,6 +256,14 @@ std::string tenthsText(uint32_t steps) {
     return trial::tenthsText(steps);
 }
 
+std::string differenceText(int32_t steps) {
+    if (steps == 0) {
+        return "0.0";
+    }
+    const uint32_t size = static_cast<uint32_t>(steps < 0 ? -static_cast<int64_t>(steps) : steps);
+    return (steps < 0 ? "-" : "+") + trial::tenthsText(size);
+}
+
 void renderHud() {
     const scene::Scene* level = app::scene.get();
     if (level == nullptr) {
@@ -214,9 +284,19 @@ void renderHud() {
     run.practice = !level->recordRun.isRecord();
     run.practiceNote = level->recordRun.reason();
     run.offWinSpot = level->standsOffTheWinSpot();
+    run.split = level->splits.shown();
+    run.splitDifferences = level->splits.differences();
+    run.recordWin = level->gameWon && level->recordWin;
+    run.previousBest = level->previousBest;
+    run.sumOfBest = level->segmentBests.sum();
     for (const trial::Track& track : trial::tracks()) {
         if (track.number == level->trackNumber) {
             run.track = "Track " + std::to_string(track.number) + ": " + track.name;
+            const trial::Medal medal =
+                run.hasBest ? trial::medalFor(track.medals, run.bestSteps) : trial::Medal::None;
+            run.medal = trial::medalName(medal);
+            run.newMedal = medal > trial::medalFor(track.medals, run.previousBest);
+            run.targets = trial::medalTargetsText(track.medals);
         }
     }
     renderHudFor(run);
@@ -273,7 +353,13 @@ void renderHudFor(const HudRun& run) {
             drawRight("Time: " + tenthsText(run.runSteps), right, y, kLineScale * scale, kTimerColor);
         }
         float below = y;
-        if (run.hasBest && banner == nullptr) {
+        // For a while after a gate, the difference to the best run's split there stands in
+        // the best's place, under the time it speaks of: the lines below keep theirs, and the
+        // help lines on the left keep their room.
+        if (run.split && banner == nullptr) {
+            below -= height * kCardLineGap * 0.75f;
+            drawRight(differenceText(*run.split), right, below, kLineScale * scale, differenceColor(*run.split));
+        } else if (run.hasBest && banner == nullptr) {
             below -= height * kCardLineGap * 0.75f;
             drawRight("Best: " + tenthsText(run.bestSteps), right, below, kCardSmallScale * scale, kNewBestColor);
         }

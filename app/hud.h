@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -40,6 +43,19 @@ struct HudRun {
     std::string practiceNote;
     std::string track;      // the track played, under the timer ("Track 2: ..."); empty: none
     bool offWinSpot = false; // standing on the crate, not yet on its winning spot
+    // The last gate's difference to the best run's split there, steps (negative: ahead),
+    // under the timer in the best's place while it is shown; none: nothing shown.
+    std::optional<int32_t> split;
+    // A record run's win: the card compares it with the best before it (previousBest steps,
+    // 0 for none), names the medal its best earns and gives the sum of best.
+    bool recordWin = false;
+    uint32_t previousBest = 0;
+    // Each gate's difference to the best before (none where it had no split there).
+    std::vector<std::optional<int32_t>> splitDifferences;
+    std::string medal;      // "Gold"; empty: no medal
+    bool newMedal = false;  // the medal is better than the one the best before it had
+    std::optional<uint32_t> sumOfBest;  // steps
+    std::string targets;    // the track's target times, on the pause card; empty: none
 };
 
 // Draws into whatever framebuffer is bound, with the scene's run.
@@ -50,6 +66,10 @@ void renderHudFor(const HudRun& run);
 
 // A time in game steps as the overlay shows it: seconds cut, not rounded, to tenths ("12.3").
 std::string tenthsText(uint32_t steps);
+
+// A difference in game steps as a split shows it: "-0.4" ahead, "+1.2" behind, "0.0" even;
+// tenths cut from the exact value like every time.
+std::string differenceText(int32_t steps);
 
 // value in fixed notation with six decimals, cut to its first length characters.
 std::string fixedPrefix(float value, std::size_t length);

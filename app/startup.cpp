@@ -170,13 +170,17 @@ void shutDown() {
     glfwTerminate();
 }
 
-// The player's best winning time on the track from earlier launches, and its ghost.
+// The player's best winning time on the track from earlier launches, its ghost and the
+// sum of best.
 void loadRecords(scene::Scene& level, const trial::Track& track) {
     // Both are bound to the track's identity: a record of another version of it is set aside.
     const std::string file = trial::bestTimePath(track.number);
     const std::string ghostFile = trial::ghostPath(file, track.number);
     const std::optional<trial::TrackIdentity> identity = trial::trackIdentity(track.levelFile);
     level.bestTime = identity ? trial::BestTime(file, identity->whole, ghostFile, true) : trial::BestTime(file);
+    const size_t segments = level.checkpoints.table().size() + 1;
+    level.segmentBests = identity ? trial::SegmentBests(trial::segmentsPath(file), identity->whole, segments, true)
+                                  : trial::SegmentBests(segments);
     level.ghost.load(ghostFile, track.levelFile,
                      level.bestTime.hasBest() ? std::optional<uint32_t>(level.bestTime.bestSteps()) : std::nullopt);
 }

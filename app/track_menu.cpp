@@ -8,7 +8,9 @@
 
 #include "app/hud.h"
 #include "trial/best_time.h"
+#include "trial/checkpoints.h"
 #include "trial/ghost_file.h"
+#include "trial/segment_bests.h"
 #include "trial/tracks.h"
 
 namespace quarn {
@@ -52,7 +54,9 @@ RecordStamp stampOf(const std::string& path) {
 struct KnownBest {
     std::string path;
     RecordStamp stamp;
+    RecordStamp segmentsStamp;
     std::optional<uint32_t> steps;
+    std::optional<uint32_t> sumOfBest;
 };
 
 // Each track's best as the list last read it. Reading a record that cannot be used prints
@@ -60,25 +64,33 @@ struct KnownBest {
 // lines is said once per start however often the list opens.
 std::map<int, KnownBest> knownBests;
 
-std::optional<uint32_t> bestOf(const trial::Track& track) {
+KnownBest bestOf(const trial::Track& track) {
     const std::string path = trial::bestTimePath(track.number);
     // No data folder: start-up has said so once, and no track has a record to read.
     if (path.empty()) {
-        return std::nullopt;
+        return KnownBest();
     }
+    const std::string segments = trial::segmentsPath(path);
     const RecordStamp stamp = stampOf(path);
+    const RecordStamp segmentsStamp = stampOf(segments);
     const auto known = knownBests.find(track.number);
-    if (known != knownBests.end() && known->second.path == path && known->second.stamp == stamp) {
-        return known->second.steps;
+    if (known != knownBests.end() && known->second.path == path && known->second.stamp == stamp &&
+        known->second.segmentsStamp == segmentsStamp) {
+        return known->second;
     }
     // A damaged record says so on standard error and shows as none; one of another version
     // of the track shows as none and is left where it is (the track's own start sets it aside).
     const std::optional<trial::TrackIdentity> identity = trial::trackIdentity(track.levelFile);
     const trial::BestTime best =
         identity ? trial::BestTime(path, identity->whole, std::string(), false) : trial::BestTime(path);
-    KnownBest entry{path, stamp, best.hasBest() ? std::optional<uint32_t>(best.bestSteps()) : std::nullopt};
+    KnownBest entry{path, stamp, segmentsStamp,
+                    best.hasBest() ? std::optional<uint32_t>(best.bestSteps()) : std::nullopt, std::nullopt};
+    if (identity && segmentsStamp.exists) {
+        const size_t count = trial::Checkpoints::load(track.levelFile).table().size() + 1;
+        entry.sumOfBest = trial::SegmentBests(segments, identity->whole, count, false).sum();
+    }
     knownBests[track.number] = entry;
-    return entry.steps;
+    return entry;
 }
 
 }  // namespace
@@ -93,9 +105,18 @@ void openTrackMenu(int currentTrack) {
         if (track.number == currentTrack) {
             trackMenu.selected = i;
         }
-        const std::optional<uint32_t> best = bestOf(track);
-        const std::string time = best ? tenthsText(*best) + " s" : "-";
-        trackMenu.lines.push_back(std::to_string(track.number) + "  " + track.name + "   best: " + time);
+        // Best, its medal, then the sum of best: what there is to chase on each track.
+        const KnownBest best = bestOf(track);
+        std::string line = std::to_string(track.number) + "  " + track.name + "   best: " +
+                           (best.steps ? tenthsText(*best.steps) + " s" : "-");
+        const trial::Medal medal = best.steps ? trial::medalFor(track.medals, *best.steps) : trial::Medal::None;
+        if (medal != trial::Medal::None) {
+            line += std::string("  ") + trial::medalName(medal);
+        }
+        if (best.sumOfBest) {
+            line += "   sum of best: " + tenthsText(*best.sumOfBest) + " s";
+        }
+        trackMenu.lines.push_back(line);
     }
 }
 

@@ -1,6 +1,6 @@
 // The list of tracks a player picks from (TAB on the result or pause card), each with its
-// best time, and the player's request for another track, which the frame loop carries out
-// between two frames. Process-wide shell state, like the status message.
+// best time, medal and sum of best, and the player's request for another track, which the
+// frame loop carries out between two frames. Process-wide shell state, like the status message.
 #pragma once
 
 #include <string>
@@ -11,7 +11,7 @@ namespace quarn {
 struct TrackMenu {
     bool open = false;
     size_t selected = 0;             // index into scene::tracks()
-    std::vector<std::string> lines;  // one per track: number, name and best time
+    std::vector<std::string> lines;  // one per track: number, name, best, medal, sum of best
 };
 
 extern TrackMenu trackMenu;

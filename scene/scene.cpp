@@ -162,6 +162,8 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     // The gates a record run passes; a level without them plays, but keeps no records.
     checkpoints = trial::Checkpoints::load(levelFile);
     corridor = trial::Corridor::load(levelFile);
+    // Kept for this launch only until start-up points it at the player's file.
+    segmentBests = trial::SegmentBests(checkpoints.table().size() + 1);
 
     // 1. The physics world comes first: the player's controller needs its manager.
     if (!createPhysicsWorld()) {

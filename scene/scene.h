@@ -27,6 +27,8 @@
 #include "trial/corridor.h"
 #include "trial/record_run.h"
 #include "trial/run_clock.h"
+#include "trial/run_splits.h"
+#include "trial/segment_bests.h"
 #include "trial/tracks.h"
 
 struct GLFWwindow;
@@ -179,7 +181,11 @@ public:
     trial::Corridor corridor;       // where a record run stays, from the level's table
     trial::RecordRun recordRun;     // a record run until lost or off the track, then practice
     trial::BestTime bestTime;       // start-up points it at the player's record file
+    trial::RunSplits splits;        // this record run's steps at each gate, against the best's
+    trial::SegmentBests segmentBests;  // the sum of best; start-up points it at its file
     bool newBest = false;    // this run's win beat the best before it
+    bool recordWin = false;     // this run's win was a record run's, weighed against the best
+    uint32_t previousBest = 0;  // steps: the best before that win; 0 for none
     // The rock the hero touched, drawn flashing and then tinted until the result clears;
     // null when no rock ended the run.
     const SceneObject* hitRock = nullptr;
@@ -227,6 +233,8 @@ private:
     // A win of this update: a record when the run is a record run through every gate and
     // faster than the best; else the result says why not.
     void judgeWin();
+    // The record run passed its next gate in this step: its split and its segment.
+    void passGate();
     void loadVideoFrames();
     void computeObjectBounds();
     bool isInView(size_t index, const Frustum& frustum) const;

@@ -89,17 +89,26 @@ void Scene::judgeWin() {
     // Only a record run along the whole track is a record, and only one the player ran (a
     // hero put here before any move was not). A won run's clock stood still from the win:
     // a win after R is slower, and never a new best.
+    recordWin = false;
     if (!recordRun.isRecord()) {
         resultNote = recordRun.reason();
     } else if (!checkpoints.allPassed()) {
         resultNote = checkpoints.hasTable() ? "Not a record: the track was left"
                                             : "Not a record: the track has no checkpoints";
     } else if (runClock.started() && !gameOver) {
-        newBest = bestTime.record(runClock.steps(), &ghost.recording.run());
+        recordWin = true;
+        previousBest = bestTime.hasBest() ? bestTime.bestSteps() : 0;
+        segmentBests.offer(splits.times().size(), splits.finish(runClock.steps()));
+        newBest = bestTime.record(runClock.steps(), &ghost.recording.run(), splits.times());
         if (newBest) {
             ghost.keepWin();
         }
     }
+}
+
+void Scene::passGate() {
+    const size_t segment = splits.times().size();
+    segmentBests.offer(segment, splits.pass(runClock.steps(), bestTime.bestSplits()));
 }
 
 void Scene::applyRules(float deltaTime) {
@@ -129,8 +138,13 @@ void Scene::applyRules(float deltaTime) {
         object->update(deltaTime);
     }
     runClock.step(player->askedToMove());
+    const size_t gatesBefore = checkpoints.passed();
     checkpoints.step(heroBefore, player->getPosition());
     recordRun.step(corridor, player->getPosition());
+    splits.step();
+    if (checkpoints.passed() > gatesBefore && recordRun.isRecord()) {
+        passGate();
+    }
 
     // Monitor and water play their frames; the counters advance before use, so the
     // first advance shows frame 1.
@@ -231,6 +245,9 @@ void Scene::startNewRun() {
     runClock.reset();
     checkpoints.reset();
     recordRun.start();
+    splits.reset();
+    recordWin = false;
+    previousBest = 0;
     ghost.startRun(*player);
     decorationFade.reset();
 

@@ -1,10 +1,12 @@
 #include "trial/best_time.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,8 +19,10 @@ namespace quarn::trial {
 
 namespace {
 
-// The record is two short lines; anything longer is not ours.
-constexpr size_t kMaxRecordBytes = 64;
+// The record is two short lines and the splits: at most kMaxSplits numbers of up to eight
+// characters each; anything longer is not ours.
+constexpr size_t kMaxSplits = 256;
+constexpr size_t kMaxRecordBytes = 64 + kMaxSplits * 9;
 
 // Times are written with three places: one step is "0.017".
 constexpr double kWrittenPrecision = 0.0005;  // seconds
@@ -30,11 +34,44 @@ void report(const std::string& line) {
     std::fflush(stderr);
 }
 
-// What a record file says: the time in whole steps, and the track when it names one.
+// What a record file says: the time in whole steps, the track when it names one, and the
+// splits when it has them.
 struct Record {
     uint32_t steps = 0;
     std::optional<uint64_t> track;
+    std::vector<uint32_t> splits;
+    bool splitsDamaged = false;  // a splits line was there but was not rising steps below the time
 };
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The numbers of a splits line (from after "splits" to the end of its line): whole steps,
+// rising, each below the run's time. None when anything else is there.
+std::optional<std::vector<uint32_t>> parseSplits(const std::string& line, uint32_t time) {
+    std::vector<uint32_t> splits;
+    const char* at = line.c_str();
+    while (true) {
+        while (*at == ' ' || *at == '\t' || *at == '\r') {
+            ++at;
+        }
+        if (*at == '\0') {
+            return splits;
+        }
+        if (*at < '0' || *at > '9' || splits.size() == kMaxSplits) {
+            return std::nullopt;
+        }
+        char* after = nullptr;
+        errno = 0;
+        const unsigned long value = std::strtoul(at, &after, 10);
+        if (errno != 0 || value == 0 || value >= time || (!splits.empty() && value <= splits.back())) {
+            return std::nullopt;
+        }
+        splits.push_back(static_cast<uint32_t>(value));
+        at = after;
+    }
+}
 
 // A number of seconds a run can take, then optionally the track line, with nothing but
 // white space around them.
@@ -56,7 +93,7 @@ std::optional<Record> parseRecord(const std::string& text) {
         return std::nullopt;  // no run is won in less than one step
     }
     record.steps = static_cast<uint32_t>(steps);
-    while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') {
+    while (isBlank(*end)) {
         ++end;
     }
     if (std::strncmp(end, "track ", 6) == 0) {
@@ -69,7 +106,20 @@ std::optional<Record> parseRecord(const std::string& text) {
         }
         record.track = identity;
         end = after;
-        while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') {
+        while (isBlank(*end)) {
+            ++end;
+        }
+    }
+    if (std::strncmp(end, "splits", 6) == 0 && (end[6] == ' ' || end[6] == '\n' || end[6] == '\0')) {
+        char* lineEnd = std::strchr(end, '\n');
+        const std::string line = lineEnd != nullptr ? std::string(end + 6, lineEnd) : std::string(end + 6);
+        const std::optional<std::vector<uint32_t>> splits = parseSplits(line, record.steps);
+        record.splitsDamaged = !splits;
+        if (splits) {
+            record.splits = *splits;
+        }
+        end = lineEnd != nullptr ? lineEnd : end + std::strlen(end);
+        while (isBlank(*end)) {
             ++end;
         }
     }
@@ -80,12 +130,20 @@ std::optional<Record> parseRecord(const std::string& text) {
 }
 
 // Milliseconds: finer than the overlay shows; steps / 60 comes back to the same step.
-std::string formatRecord(uint32_t steps, const std::optional<uint64_t>& track) {
+// Splits only with the track: they are bound to its gates.
+std::string formatRecord(uint32_t steps, const std::optional<uint64_t>& track, const std::vector<uint32_t>& splits) {
     char text[64] = {};
     std::snprintf(text, sizeof(text), "%.3f\n", stepSeconds(steps));
     std::string out = text;
     if (track) {
         out += "track " + identityText(*track) + "\n";
+        if (!splits.empty()) {
+            out += "splits";
+            for (const uint32_t split : splits) {
+                out += " " + std::to_string(split);
+            }
+            out += "\n";
+        }
     }
     return out;
 }
@@ -134,15 +192,26 @@ void BestTime::load(bool setAside) {
     }
     known = true;
     steps = record->steps;
+    splits = record->splits;
+    if (record->splitsDamaged) {
+        report(file + " holds damaged splits; the best stands without them");
+    }
 }
 
-bool BestTime::record(uint32_t time, const RunRecord* run) {
+bool BestTime::record(uint32_t time, const RunRecord* run, const std::vector<uint32_t>& runSplits) {
+    // Splits that are not the run's rising steps at its gates are not kept.
+    std::vector<uint32_t> kept = runSplits;
+    if (kept.size() > kMaxSplits || std::adjacent_find(kept.begin(), kept.end(), std::greater_equal<uint32_t>()) !=
+                                         kept.end() || (!kept.empty() && (kept.front() == 0 || kept.back() >= time))) {
+        kept.clear();
+    }
     if (time == 0 || (known && time >= steps)) {
         return false;
     }
     if (file.empty()) {
         known = true;
         steps = time;
+        splits = kept;
         return true;
     }
     // The ghost goes first and the best time last; both are written or neither (see
@@ -154,12 +223,13 @@ bool BestTime::record(uint32_t time, const RunRecord* run) {
         ghostBytes = encodeGhost(*run, *track);
     }
     paths.push_back(file);
-    const std::string text = formatRecord(time, track);
+    const std::string text = formatRecord(time, track, kept);
 
     // Another copy of the game may have written a faster time since this one started: the
     // faster of the two stays, and only a time faster than both is a new best. A record of
     // another track on disk is no best to beat.
     uint32_t onDisk = 0;
+    std::vector<uint32_t> splitsOnDisk;
     bool beaten = false;
     std::string why;  // the file that failed (the record, the ghost, the folder or its lock) and why
     const bool replaced = replaceRecords(
@@ -170,6 +240,7 @@ bool BestTime::record(uint32_t time, const RunRecord* run) {
             beaten = record && (!track || !record->track || *record->track == *track) && record->steps <= time;
             if (beaten) {
                 onDisk = record->steps;
+                splitsOnDisk = record->splits;
                 return std::nullopt;
             }
             RecordContents bytes;
@@ -183,6 +254,7 @@ bool BestTime::record(uint32_t time, const RunRecord* run) {
     if (beaten) {
         known = true;
         steps = onDisk;
+        splits = splitsOnDisk;
         return false;
     }
     if (!replaced) {
@@ -191,6 +263,7 @@ bool BestTime::record(uint32_t time, const RunRecord* run) {
     }
     known = true;
     steps = time;
+    splits = kept;
     return true;
 }
 

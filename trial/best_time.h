@@ -7,11 +7,16 @@
 // line comes from before tracks had identities and stands for whatever track is played.
 // Anything else in it, or a time below one step of the game, is a damaged record. The time is
 // a whole number of the game's steps (trial/run_clock.h): it is read back to the nearest step.
+// A third line, written with the track line, holds the best run's splits: the clock's steps
+// at each gate it passed, in order ("splits 612 1340 2210\n"). A record without it (every
+// record from before splits) is a best with no splits yet; a splits line that is not rising
+// whole steps below the time is dropped with one line, and the best stands without splits.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "trial/run_recording.h"
 
@@ -35,11 +40,14 @@ public:
     // copy may have written a faster one meanwhile, which then becomes the best). The best
     // time and the ghost are then written in one decision under one lock: both or neither. A
     // failure to write says which file and why in one line, and the best is kept in memory.
-    bool record(uint32_t steps, const RunRecord* run = nullptr);
+    // splits: the run's steps at each gate, kept with the time in the same decision.
+    bool record(uint32_t steps, const RunRecord* run = nullptr, const std::vector<uint32_t>& splits = {});
 
     bool hasBest() const { return known; }
     uint32_t bestSteps() const { return steps; }  // meaningful only with hasBest()
     double best() const;                            // seconds, steps / 60
+    // The best run's steps at each gate; empty when the best has none (or there is no best).
+    const std::vector<uint32_t>& bestSplits() const { return splits; }
     const std::string& path() const { return file; }
     const std::string& ghostPath() const { return ghost; }
 
@@ -51,6 +59,7 @@ private:
     std::optional<uint64_t> track;
     bool known = false;
     uint32_t steps = 0;
+    std::vector<uint32_t> splits;
 };
 
 // Where the record lives: $XDG_DATA_HOME/quarn/best_time, or ~/.local/share/quarn/best_time

@@ -1,9 +1,12 @@
-// The tracks the game can play, in one list: each one's number, name and level file. Start-up
+// The tracks the game can play, in one list: each one's number, name, level file and target
+// times. Start-up
 // picks one and hands it to the Scene; menus list the tracks from here.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "trial/medal.h"
 
 namespace quarn::trial {
 
@@ -11,6 +14,7 @@ struct Track {
     int number = 0;               // 1, 2, ...: what the player types after --track
     std::string name;             // shown in lists
     std::string levelFile;        // the COLLADA file, relative to the asset folder
+    MedalTimes medals;            // steps: the targets a best time earns its medal against
 };
 
 // Every track, in order of number; the first is the one played when nothing picks another.

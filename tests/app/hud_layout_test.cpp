@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,7 +61,20 @@ protected:
             testing::internal::GetCapturedStdout();
         }
         setHudTextSink([this](Shader*, const std::string& text, float x, float y, float scale, glm::vec3) {
-            boxes.push_back(lineBox(text, x, y, scale));
+            // A line drawn in parts of their own colours (a split's difference after the
+            // time) goes on where the part before it ended: one line, one box.
+            const Box part = lineBox(text, x, y, scale);
+            if (!boxes.empty() && y == lastBaseline && std::abs(x - lastPenEnd) < 0.01f) {
+                Box& line = boxes.back();
+                line.text += text;
+                line.right = part.right;
+                line.bottom = std::min(line.bottom, part.bottom);
+                line.top = std::max(line.top, part.top);
+            } else {
+                boxes.push_back(part);
+            }
+            lastBaseline = y;
+            lastPenEnd = x + textWidth(text, scale);
         });
     }
     void TearDown() override {
@@ -70,6 +84,8 @@ protected:
     }
 
     std::vector<Box> boxes;
+    float lastBaseline = -1.0f;  // window pixels: where the last part drawn was
+    float lastPenEnd = -1.0f;
 };
 
 struct WindowCase {
@@ -83,6 +99,7 @@ const WindowCase kWindows[] = {
 struct RunCase {
     const char* name;
     HudRun run;
+    size_t lines;  // drawn, the help, frame-rate and status lines included
 };
 
 HudRun makeRun(bool won, bool over, bool paused, bool newBest, const std::string& note) {
@@ -99,12 +116,39 @@ HudRun makeRun(bool won, bool over, bool paused, bool newBest, const std::string
     return run;
 }
 
+// A record run's win, weighed against the best before it on a track of twelve gates, each
+// split the widest a player will see; the pause card with the widest targets.
+HudRun recordWin() {
+    HudRun run = makeRun(true, false, false, true, "");
+    run.recordWin = true;
+    run.previousBest = 599999;
+    run.splitDifferences.assign(12, -599994);
+    run.medal = "Bronze";
+    run.newMedal = true;
+    run.sumOfBest = 599994;
+    return run;
+}
+HudRun splitShown() {
+    HudRun run = makeRun(false, false, false, false, "");
+    run.split = -599994;
+    return run;
+}
+HudRun pausedWithTargets() {
+    HudRun run = makeRun(false, false, true, false, "");
+    run.targets = "Bronze 9999.9  Silver 9999.9  Gold 9999.9  Ace 9999.9";
+    return run;
+}
+
 TEST_F(HudLayoutTest, EveryLineInsideTheWindowAndNoTwoOverlap) {
     const RunCase runs[] = {
-        {"running", makeRun(false, false, false, false, "")},
-        {"won", makeRun(true, false, false, true, "Not a record: the track was left")},
-        {"lost", makeRun(false, true, false, false, "The crate fell into the lake")},
-        {"paused", makeRun(false, false, true, false, "")},
+        {"running", makeRun(false, false, false, false, ""), 10},
+        {"won", makeRun(true, false, false, true, "Not a record: the track was left"), 10},
+        {"lost", makeRun(false, true, false, false, "The crate fell into the lake"), 10},
+        {"paused", makeRun(false, false, true, false, ""), 9},
+        // fps 2, status, timer, banner, time and its difference, best, splits, medal and sum, keys 2
+        {"record win", recordWin(), 11},
+        {"split under the timer", splitShown(), 10},
+        {"paused, targets", pausedWithTargets(), 10},
     };
     for (const WindowCase& w : kWindows) {
         for (const RunCase& r : runs) {
@@ -121,8 +165,7 @@ TEST_F(HudLayoutTest, EveryLineInsideTheWindowAndNoTwoOverlap) {
             boxes.clear();
             renderHudFor(r.run);
 
-            const bool card = r.run.gameWon || r.run.gameOver || r.run.paused;
-            ASSERT_EQ(boxes.size(), card ? 9u + (r.run.note.empty() ? 0u : 1u) : 10u);
+            ASSERT_EQ(boxes.size(), r.lines);
             const float width = static_cast<float>(w.width);
             const float height = static_cast<float>(w.height);
             for (const Box& b : boxes) {

@@ -325,6 +325,109 @@ TEST_F(HudTest, TheCardTellsTimeBestReasonAndKeys) {
     }
 }
 
+// A gate's difference stands under the timer, in the best's place, while it is shown: the
+// sign and the tenths cut from the exact steps, green ahead, red behind; the card hides it.
+TEST_F(HudTest, ASplitShowsUnderTheTimerGreenAheadRedBehind) {
+    renderSettings.showFrameTime = false;
+    const struct {
+        int32_t steps;
+        const char* text;
+        int colour;  // -1 green, +1 red, 0 neither
+    } cases[] = {{-24, "-0.4", -1}, {-5, "-0.0", -1}, {0, "0.0", 0}, {72, "+1.2", 1}, {-3601, "-60.0", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        HudRun run;
+        run.timed = true;
+        run.runSteps = 743;
+        run.hasBest = true;
+        run.bestSteps = 2475;
+        run.split = c.steps;
+        calls.clear();
+        renderHudFor(run);
+        ASSERT_EQ(calls.size(), 2u);  // in the best's place
+        EXPECT_EQ(calls[1].text, c.text);
+        EXPECT_LT(calls[1].y, calls[0].y);
+        EXPECT_FLOAT_EQ(calls[1].x, 780.0f);
+        const glm::vec3 colour = calls[1].color;
+        if (c.colour < 0) {
+            EXPECT_GT(colour.g, colour.r + 0.3f);
+        } else if (c.colour > 0) {
+            EXPECT_GT(colour.r, colour.g + 0.3f);
+        } else {
+            EXPECT_NEAR(colour.r, colour.g, 0.01f);
+        }
+        run.gameWon = true;
+        calls.clear();
+        renderHudFor(run);
+        EXPECT_EQ(find(calls, c.text), nullptr);
+    }
+}
+
+// A record run's win weighs the time against the best before it, gives each gate's split,
+// the medal (a better one than before said as new) and the sum of best; the pause card gives
+// the targets.
+TEST_F(HudTest, ARecordWinsCardTellsDifferenceSplitsMedalAndSumOfBest) {
+    renderSettings.showFrameTime = false;
+    HudRun run;
+    run.gameWon = true;
+    run.timed = true;
+    run.runSteps = 1404;  // 23.4 s
+    run.hasBest = true;
+    run.newBest = true;
+    run.bestSteps = 1404;
+    run.recordWin = true;
+    run.previousBest = 1476;  // 24.6 s
+    run.splitDifferences = {-24, std::nullopt, 72};
+    run.medal = "Gold";
+    run.newMedal = true;
+    run.sumOfBest = 1374;
+    run.targets = "Bronze 60.0  Silver 50.0  Gold 40.0  Ace 35.0";
+    calls.clear();
+    renderHudFor(run);
+    std::vector<std::string> texts;
+    for (const TextCall& call : calls) {
+        texts.push_back(call.text);
+    }
+    const std::vector<std::string> expected = {
+        "Time: 23.4",  "YOU WON!", "Time: 23.4 s   ", "-1.2", "Best: 23.4 s   New best!", "Splits", "  -0.4", "  +1.2",
+        "Gold medal   New medal!", "   Sum of best: 22.9 s", "ENTER: new run   R: go on   ESC: quit",
+        "N: next track   TAB: tracks"};
+    EXPECT_EQ(texts, expected);
+    // The difference goes on the time's line, after it; a line per row below.
+    const TextCall* difference = find(calls, "-1.2");
+    ASSERT_NE(difference, nullptr);
+    EXPECT_FLOAT_EQ(difference->y, calls[2].y);
+    EXPECT_GE(difference->x, calls[2].x);  // no font here: every width is 0
+    EXPECT_GT(difference->color.g, difference->color.r);
+    for (size_t i = 5; i + 1 < calls.size(); ++i) {
+        if (calls[i + 1].y != calls[i].y) {
+            EXPECT_LT(calls[i + 1].y, calls[i].y) << calls[i + 1].text;
+        }
+    }
+    // No previous best (the first record): no difference; no new medal: not said.
+    run.previousBest = 0;
+    run.newMedal = false;
+    calls.clear();
+    renderHudFor(run);
+    EXPECT_NE(find(calls, "Time: 23.4 s"), nullptr);
+    EXPECT_EQ(find(calls, "-1.2"), nullptr);
+    EXPECT_NE(find(calls, "Gold medal"), nullptr);
+    EXPECT_EQ(find(calls, "Gold medal")->text, "Gold medal");
+    // A win that was no record run's: none of it.
+    run.recordWin = false;
+    calls.clear();
+    renderHudFor(run);
+    EXPECT_EQ(find(calls, "Splits"), nullptr);
+    EXPECT_EQ(find(calls, "Gold"), nullptr);
+    EXPECT_EQ(find(calls, "Sum of best"), nullptr);
+    // The pause card: the targets.
+    run.gameWon = false;
+    run.paused = true;
+    calls.clear();
+    renderHudFor(run);
+    EXPECT_NE(find(calls, run.targets), nullptr);
+}
+
 // How often the frame loop draws the overlay in each configuration of wireframe, HDR, bloom.
 struct OverlayConfig {
     const char* name;

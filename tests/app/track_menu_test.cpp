@@ -57,6 +57,8 @@ TEST(TrackMenuTest, EachUnusableRecordIsSaidOncePerChangeOfItsFile) {
     EXPECT_EQ(said, "");
     ASSERT_GE(trackMenu.lines.size(), 2u);
     EXPECT_NE(trackMenu.lines[1].find("best: 12.5 s"), std::string::npos) << trackMenu.lines[1];
+    // With the medal it earns: under track 2's ace.
+    EXPECT_NE(trackMenu.lines[1].find("best: 12.5 s  Ace"), std::string::npos) << trackMenu.lines[1];
     EXPECT_NE(trackMenu.lines[0].find("best: -"), std::string::npos) << trackMenu.lines[0];
 
     // Damaged again, it is said again, once.

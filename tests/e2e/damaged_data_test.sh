@@ -125,6 +125,7 @@ cp -rs "$QUARN_ASSET_DIR"/. "$hostile"/
 printf 'drivers = wave\n[wave]\nfile = %s/out.wav\n' "$hostile" >"$hostile/alsoft.conf"
 mkdir -p "$hostile/data/quarn"
 mkfifo "$hostile/data/quarn/best_time"
+printf 'segments 0123\n12 x\n' >"$hostile/data/quarn/best_time.segments"
 hostile_table=(
     # file | damage | the line on standard error (extended regex)
     "Texture/cfur01.jpg|fifo|Texture: could not load image Texture/cfur01.jpg \(not a regular file\)"
@@ -136,6 +137,7 @@ hostile_table=(
     "Sound/land.wav|truncated|Sound: could not read Sound/land.wav \(damaged: its length does not match its header\); that sound stays silent"
     "Sound/crash.wav|lying|Sound: could not read Sound/crash.wav \(damaged: its length does not match its header\); that sound stays silent"
     "-|-|Best time: cannot read $hostile/data/quarn/best_time \(not a regular file\); starting without a best"
+    "-|-|Sum of best: $hostile/data/quarn/best_time.segments holds no valid segment times; starting afresh"
 )
 for row in "${hostile_table[@]}"; do
     IFS='|' read -r file how _ <<<"$row"
@@ -155,5 +157,25 @@ for row in "${hostile_table[@]}"; do
 done
 [ "$(grep -c "" "$GAME_ERR")" -eq "${#hostile_table[@]}" ] || fail "more lines on standard error than hostile files"
 rm -rf "$hostile"
+
+# A best time whose splits line is damaged: one line, the best stands (under the timer), and
+# the game plays on: the hero walks.
+splits=$(mktemp -d)
+mkdir -p "$splits/quarn"
+printf '25.000\nsplits 400 x 1320\n' >"$splits/quarn/best_time"
+XDG_DATA_HOME=$splits start_game
+wait_for_picture
+screenshot "$splits/before.png"
+hold_key Up 2
+screenshot "$splits/after.png"
+moved=$(pixels_differing "$splits/before.png" "$splits/after.png")
+stop_game
+line="Best time: $splits/quarn/best_time holds damaged splits; the best stands without them"
+[ "$(grep -cxF -- "$line" "$GAME_ERR")" -eq 1 ] || fail "damaged splits: not one line '$line'"
+# Without an audio device the game says so too: that line is not the record's.
+[ "$(grep -vc "^Sound: no audio device" "$GAME_ERR")" -eq 1 ] ||
+    fail "damaged splits: more than one line on standard error"
+check "$moved > 1000" "damaged splits: the game did not play on (the picture did not change as the hero walked)"
+rm -rf "$splits"
 
 echo "PASS"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The screens a player reads, at three window sizes, for docs/: the run (help lines, timer
-# and best), the result card of a lost run and the pause card, each one repeatable frame of
+# and best), the result card of a lost run, a record run's win with its splits, medal and sum
+# of best (staged against the best on record: fixed_view --won), and the pause card, each one repeatable frame of
 # the real game (fixed_view --capture). Also renews docs/help.png (the run at 800 x 600).
 # Not a test (it takes a few minutes on a software rasterizer); run it by hand:
 #   bash tests/e2e/docs_shots.sh [build dir] [docs dir]
@@ -15,16 +16,25 @@ shots=$(mktemp -d)
 trap 'rm -rf "$data" "$shots"' EXIT
 mkdir -p "$data/quarn"
 echo 48.700 > "$data/quarn/best_time"
+# For the staged win: a silver best (29.0 s) with its splits at track 1's seven gates, steps;
+# from before identities, so it stands for the track whatever its build. The win 0.7 s under
+# it earns gold.
+best_with_splits() {
+    printf '29.000\nsplits 222 450 684 906 1128 1368 1578\n' > "$data/quarn/best_time"
+    rm -f "$data/quarn/best_time.segments"
+}
 
 cd "$build/assets"
 for size in 800x600 1100x500 1920x1080; do
     w=${size%x*}
     h=${size#*x}
-    for screen in run lost paused; do
+    for screen in run lost won paused; do
         case $screen in
             run) extra=() ;;
             lost) extra=(--lost --note "The crate fell into the lake") ;;
-            paused) extra=(--paused) ;;
+            # The staged win writes a new best: each size starts from the same one.
+            won) extra=(--won); best_with_splits ;;
+            paused) extra=(--paused); echo 48.700 > "$data/quarn/best_time" ;;
         esac
         XDG_DATA_HOME=$data xvfb-run -a -s "-screen 0 ${w}x${h}x24 -noreset" \
             "$build/tests/e2e/fixed_view" start "${extra[@]}" --capture "$shots/$screen.ppm" --overlay bloom \

@@ -8,11 +8,14 @@
 //
 // Usage, from the asset folder on an X display:
 //   fixed_view <start|lake|rocks|crate|sun|overview|turn0..turn3|ring|arch|jump>
-//              [--lost [--note TEXT] | --paused] [--capture FILE --overlay SETTING] [--track N]
+//              [--lost [--note TEXT] | --won | --paused] [--capture FILE --overlay SETTING] [--track N]
 //              [width height]
 //
 // "--paused" holds the game paused from the first frame (the pause card); "--note" gives the
-// lost run's card its reason line. "overview" looks down the chosen track from high over its
+// lost run's card its reason line. "--won" stages a record run's win against the best on
+// record (which must have splits): its gates passed at the best's splits less 0.5 s, but for
+// one 0.8 s behind, and the crate reached 0.7 s under the best, through the Scene's own
+// splits, sum of best and best time. "overview" looks down the chosen track from high over its
 // start. --track goes on to the game as it is, and the viewpoints follow that track's layout.
 //
 // --capture makes one repeatable frame and writes it to FILE (binary PPM), then quits: the
@@ -241,11 +244,43 @@ constexpr int kJumpFrames = 6;
 // inside the hero and takes about a second (ten frames of 0.1 s) to swing behind it.
 constexpr int kCaptureSettleFrames = 20;
 
+// The staged win of --won: each gate's difference to the best's split, steps, in turn.
+constexpr int32_t kStagedAhead = -30;   // half a second ahead
+constexpr int32_t kStagedBehind = 48;   // 0.8 s behind, at the third gate
+constexpr uint32_t kStagedGain = 42;    // the finish, 0.7 s under the best
+
+void stageRecordWin(quarn::scene::Scene& scene) {
+    const std::vector<uint32_t> best = scene.bestTime.bestSplits();
+    if (!scene.bestTime.hasBest() || best.empty() || scene.bestTime.bestSteps() <= kStagedGain) {
+        std::fprintf(stderr, "fixed_view: --won needs a best time with splits on record\n");
+        return;
+    }
+    const uint32_t finish = scene.bestTime.bestSteps() - kStagedGain;
+    scene.startNewRun();
+    scene.runClock.step(true);
+    for (uint32_t i = 1; i < finish; ++i) {
+        scene.runClock.step(true);
+    }
+    std::vector<uint32_t> at;
+    for (size_t gate = 0; gate < best.size(); ++gate) {
+        const int32_t difference = gate == 2 ? kStagedBehind : kStagedAhead;
+        at.push_back(static_cast<uint32_t>(static_cast<int32_t>(best[gate]) + difference));
+        const uint32_t segment = scene.splits.pass(at.back(), best);
+        scene.segmentBests.offer(gate, segment);
+    }
+    scene.segmentBests.offer(best.size(), scene.splits.finish(finish));
+    scene.recordWin = true;
+    scene.previousBest = scene.bestTime.bestSteps();
+    scene.newBest = scene.bestTime.record(finish, nullptr, at);
+    scene.gameWon = true;
+}
+
 class ViewPinner : public quarn::FrameProfiler {
 public:
-    ViewPinner(const Viewpoint& view, bool lost, bool paused, std::string note, Capture capture,
+    ViewPinner(const Viewpoint& view, bool lost, bool won, bool paused, std::string note, Capture capture,
                JumpInput* jumpInput)
-        : view(view), lost(lost), paused(paused), note(std::move(note)), capture(capture), jumpInput(jumpInput) {}
+        : view(view), lost(lost), won(won), paused(paused), note(std::move(note)), capture(capture),
+          jumpInput(jumpInput) {}
 
     void beginPass(quarn::FramePass pass) override {
         if (capture.file.empty()) {
@@ -283,6 +318,10 @@ public:
             scene->gameOver = true;
             scene->resultNote = note;
         }
+        if (won && settled && !staged) {
+            stageRecordWin(*scene);
+            staged = true;
+        }
         if (paused && settled) {
             scene->paused = true;
         }
@@ -306,6 +345,8 @@ public:
 private:
     Viewpoint view;
     bool lost = false;
+    bool won = false;
+    bool staged = false;  // --won's win is staged once
     bool paused = false;
     std::string note;
     Capture capture;
@@ -331,11 +372,12 @@ int main(int argc, char** argv) {
     Viewpoint view;
     if (argc < 2 || !viewpointFor(argv[1], track, &view)) {
         std::fprintf(stderr, "usage: fixed_view <start|lake|rocks|crate|sun|overview|turn0..turn3|ring|arch|jump> "
-                             "[--lost [--note TEXT] | --paused] "
+                             "[--lost [--note TEXT] | --won | --paused] "
                              "[--capture FILE --overlay bloom|hdr|plain|wireframe|picture] [--track N] [width height]\n");
         return 1;
     }
     bool lost = false;
+    bool won = false;
     bool paused = false;
     std::string note;
     Capture capture;
@@ -343,6 +385,8 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--lost") == 0) {
             lost = true;
+        } else if (std::strcmp(argv[i], "--won") == 0) {
+            won = true;
         } else if (std::strcmp(argv[i], "--paused") == 0) {
             paused = true;
         } else if (std::strcmp(argv[i], "--note") == 0 && i + 1 < argc) {
@@ -366,7 +410,7 @@ int main(int argc, char** argv) {
     if (view.jump) {
         quarn::setInputSource(&jumpInput);
     }
-    ViewPinner pinner(view, lost, paused, note, capture, &jumpInput);
+    ViewPinner pinner(view, lost, won, paused, note, capture, &jumpInput);
     quarn::setFrameProfiler(&pinner);
     return quarn::runGame(static_cast<int>(gameArguments.size()), gameArguments.data());
 }

@@ -1,7 +1,7 @@
 // Every track is won by the autopilot, steering by that track's own layout, at 60, 10 and 3
-// frames a second and on a jittery clock, without touching a rock or falling: one table of
-// track x frame time. Each case builds the track's Scene from its generated file, as the game
-// does for --track N.
+// frames a second and on a jittery clock, without touching a rock or falling, in its gold
+// time at least: one table of track x frame time. Each case builds the track's Scene from its
+// generated file, as the game does for --track N.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,6 +98,11 @@ TEST_P(TrackRunTest, AutopilotWinsWithoutTouchingARock) {
     EXPECT_TRUE(level->corridor.hasTable());
     EXPECT_TRUE(level->recordRun.isRecord()) << level->recordRun.reason();
     EXPECT_TRUE(level->newBest);
+    // Every track's gold is within the autopilot's reach at every frame rate.
+    const trial::Track* track = trial::findTrack(trackNumber);
+    ASSERT_NE(track, nullptr);
+    EXPECT_GE(trial::medalFor(track->medals, level->runClock.steps()), trial::Medal::Gold)
+        << level->runClock.steps() << " steps against gold at " << track->medals.gold;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, TrackRunTest, ::testing::ValuesIn(runCases()), runCaseName);

@@ -420,6 +420,64 @@ TEST_F(BestTimeTest, ARecordOfAnotherTrackIsSetAsideAndNoHalfDecisionIsWritten) 
     EXPECT_EQ(old.bestSteps(), 1200u);  // kept in memory
 }
 
+// The best run's splits go with its time in the same file and the same decision: a launch
+// reads them back, a record without them (every record from before splits) stands with none,
+// a damaged splits line is one line and the best stands without it, and a copy that lost the
+// race takes the winner's splits with the winner's time.
+TEST_F(BestTimeTest, TheBestRunsSplitsAreKeptWithItsTime) {
+    const std::string ghost = dataHome + "/quarn/ghost_track1";
+    {
+        BestTime best(record, kTrack, ghost, true);
+        EXPECT_TRUE(best.record(1500, nullptr, {400, 900, 1320}));
+        EXPECT_EQ(readRecord(), "25.000\ntrack 00c0ffee12345678\nsplits 400 900 1320\n");
+        // Slower: neither the time nor the splits change.
+        EXPECT_FALSE(best.record(1560, nullptr, {300, 800, 1300}));
+        EXPECT_EQ(best.bestSplits(), (std::vector<uint32_t>{400, 900, 1320}));
+    }
+    BestTime again(record, kTrack, ghost, true);
+    ASSERT_TRUE(again.hasBest());
+    EXPECT_EQ(again.bestSplits(), (std::vector<uint32_t>{400, 900, 1320}));
+
+    const struct {
+        std::string text;
+        bool damaged;  // one line said, and the best without splits
+    } cases[] = {
+        {"25.000\ntrack 00c0ffee12345678\n", false},
+        {"25.000\n", false},
+        {"25.000\ntrack 00c0ffee12345678\nsplits\n", false},
+        {"25.000\ntrack 00c0ffee12345678\nsplits 400 x 1320\n", true},
+        {"25.000\ntrack 00c0ffee12345678\nsplits 900 400\n", true},      // not rising
+        {"25.000\ntrack 00c0ffee12345678\nsplits 400 1500\n", true},     // not before the finish
+        {"25.000\ntrack 00c0ffee12345678\nsplits 0 400\n", true},
+        {"25.000\ntrack 00c0ffee12345678\nsplits 400 99999999999999999999\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        writeRecord(c.text);
+        testing::internal::CaptureStderr();
+        BestTime best(record, kTrack, ghost, true);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(best.hasBest());
+        EXPECT_EQ(best.bestSteps(), 1500u);
+        EXPECT_TRUE(best.bestSplits().empty());
+        EXPECT_EQ(lineCount(errors), c.damaged ? 1 : 0) << errors;
+        if (c.damaged) {
+            EXPECT_NE(errors.find(record), std::string::npos) << errors;
+        }
+        // The next best writes its splits whole over whatever was there.
+        EXPECT_TRUE(best.record(1440, nullptr, {380, 870}));
+        EXPECT_EQ(readRecord(), "24.000\ntrack 00c0ffee12345678\nsplits 380 870\n");
+    }
+
+    // Another copy wrote a faster run meanwhile: its splits come with its time.
+    writeRecord("25.000\ntrack 00c0ffee12345678\nsplits 400 900\n");
+    BestTime stale(record, kTrack, ghost, true);
+    writeRecord("20.000\ntrack 00c0ffee12345678\nsplits 350 700\n");
+    EXPECT_FALSE(stale.record(1440, nullptr, {380, 870}));
+    EXPECT_EQ(stale.bestSteps(), 1200u);
+    EXPECT_EQ(stale.bestSplits(), (std::vector<uint32_t>{350, 700}));
+}
+
 TEST_F(BestTimeTest, AFolderThatCannotBeWrittenKeepsTheBestInMemory) {
     // "quarn" is a plain file, so the record's folder can never be made, even by root.
     std::ofstream(dataHome + "/quarn") << "in the way";

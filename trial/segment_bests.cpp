@@ -1,0 +1,158 @@
+#include "trial/segment_bests.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "trial/ghost_file.h"
+#include "trial/record_file.h"
+
+namespace quarn::trial {
+
+namespace {
+
+// A track has a few dozen gates at most; a file larger than this is not ours.
+constexpr size_t kMaxSegmentBytes = 4096;
+// Above eleven days: not a segment of this game, whatever the file says.
+constexpr unsigned long kLongestSegment = 60ul * 1000000ul;  // steps
+
+void report(const std::string& line) {
+    std::fprintf(stderr, "Sum of best: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+SegmentBests::SegmentBests(size_t segments) : best(segments, 0) {}
+
+SegmentBests::SegmentBests(std::string path, uint64_t identity, size_t segments, bool setAside)
+    : file(std::move(path)), track(identity), best(segments, 0) {
+    if (file.empty() || segments == 0) {
+        return;
+    }
+    std::string why;
+    const std::optional<std::string> text = readRecord(file, kMaxSegmentBytes, &why);
+    if (!text) {
+        if (errno != ENOENT) {
+            report("cannot read " + file + " (" + why + "); starting afresh");
+        }
+        return;
+    }
+    // Another version of the track: its segments mean nothing here.
+    const std::string head = "segments ";
+    if (text->compare(0, head.size(), head) == 0 && text->size() >= head.size() + 16 &&
+        text->compare(head.size(), 16, identityText(identity)) != 0 && text->find('\n') == head.size() + 16) {
+        if (setAside) {
+            const std::string aside = setAsideRecord(file);
+            report(file + " was run on another version of this track; " +
+                   (aside.empty() ? "left in place" : "kept as " + aside) + ", starting afresh");
+        }
+        return;
+    }
+    const std::optional<std::vector<uint32_t>> read = parse(*text);
+    if (!read) {
+        report(file + " holds no valid segment times; starting afresh");
+        return;
+    }
+    best = *read;
+}
+
+std::optional<std::vector<uint32_t>> SegmentBests::parse(const std::string& text) const {
+    const std::string head = "segments " + identityText(track.value_or(0)) + "\n";
+    if (text.compare(0, head.size(), head) != 0 || text.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    std::vector<uint32_t> steps;
+    const char* at = text.c_str() + head.size();
+    while (true) {
+        while (*at == ' ' || *at == '\t') {
+            ++at;
+        }
+        if (*at == '\n' || *at == '\r') {
+            break;
+        }
+        if (*at < '0' || *at > '9' || steps.size() == best.size()) {
+            return std::nullopt;
+        }
+        char* after = nullptr;
+        errno = 0;
+        const unsigned long value = std::strtoul(at, &after, 10);
+        if (errno != 0 || value > kLongestSegment) {
+            return std::nullopt;
+        }
+        steps.push_back(static_cast<uint32_t>(value));
+        at = after;
+    }
+    while (*at == '\n' || *at == '\r' || *at == ' ' || *at == '\t') {
+        ++at;
+    }
+    if (*at != '\0' || steps.size() != best.size()) {
+        return std::nullopt;
+    }
+    return steps;
+}
+
+std::string SegmentBests::format(const std::vector<uint32_t>& steps) const {
+    std::string text = "segments " + identityText(track.value_or(0)) + "\n";
+    for (size_t i = 0; i < steps.size(); ++i) {
+        text += (i == 0 ? "" : " ") + std::to_string(steps[i]);
+    }
+    return text + "\n";
+}
+
+bool SegmentBests::offer(size_t segment, uint32_t steps) {
+    if (segment >= best.size() || steps == 0 || (best[segment] != 0 && steps >= best[segment])) {
+        return false;
+    }
+    best[segment] = steps;
+    if (file.empty() || !track) {
+        return true;
+    }
+    // Another copy may have run some segments faster meanwhile: the faster of each stays, in
+    // the file and here. A damaged file on disk is replaced.
+    std::vector<uint32_t> merged = best;
+    std::string why;
+    const bool written = replaceRecord(
+        file,
+        [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+            const std::optional<std::vector<uint32_t>> onDisk = current ? parse(*current) : std::nullopt;
+            if (onDisk) {
+                for (size_t i = 0; i < merged.size(); ++i) {
+                    const uint32_t other = (*onDisk)[i];
+                    if (other != 0 && (merged[i] == 0 || other < merged[i])) {
+                        merged[i] = other;
+                    }
+                }
+            }
+            return format(merged);
+        },
+        &why);
+    if (!written) {
+        report("cannot write " + why + "; the segments are kept until the game ends");
+        return true;
+    }
+    best = merged;
+    return true;
+}
+
+std::optional<uint32_t> SegmentBests::sum() const {
+    if (best.empty()) {
+        return std::nullopt;
+    }
+    uint32_t total = 0;
+    for (const uint32_t steps : best) {
+        if (steps == 0) {
+            return std::nullopt;
+        }
+        total += steps;
+    }
+    return total;
+}
+
+std::string segmentsPath(const std::string& bestTimeFile) {
+    return bestTimeFile.empty() ? std::string() : bestTimeFile + ".segments";
+}
+
+}  // namespace quarn::trial
