@@ -130,6 +130,11 @@ void drawRight(const std::string& text, float x, float y, float scale, glm::vec3
     drawLine(text, x - textWidth(text, scale), y, scale, color);
 }
 
+// The same, shrunk to keep within room pixels left of x.
+void drawRightWithin(const std::string& text, float x, float room, float y, float scale, glm::vec3 color) {
+    drawRight(text, x, y, fitted(text, scale, room), color);
+}
+
 glm::vec3 differenceColor(int32_t steps) {
     return steps < 0 ? kAheadColor : (steps > 0 ? kBehindColor : kNoteColor);
 }
@@ -329,12 +334,15 @@ void renderHudFor(const HudRun& run) {
         }
     }
 
+    // Where the frame-rate line ends: the run's clock keeps to the right of it.
+    float frameLineEnd = width / 10.0f;
     if (renderSettings.showFrameTime) {
         const float y = height - height / 10.0f;
+        const std::string frameTime = "Frametime: " + fixedPrefix(deltaTime, kFrameTimeChars);
         drawLine("FPS: " + fixedPrefix(1.0f / deltaTime, kFpsChars), width / 10.0f, y, kLineScale * scale,
                  kFrameTimeColor);
-        drawLine("Frametime: " + fixedPrefix(deltaTime, kFrameTimeChars), width / 3.0f, y, kLineScale * scale,
-                 kFrameTimeColor);
+        drawLine(frameTime, width / 3.0f, y, kLineScale * scale, kFrameTimeColor);
+        frameLineEnd = width / 3.0f + textWidth(frameTime, kLineScale * scale);
     }
 
     if (statusMessageVisible) {
@@ -347,10 +355,12 @@ void renderHudFor(const HudRun& run) {
     if (run.timed) {
         const float right = width * (1.0f - kEdgeMargin);
         const float y = height - height / 10.0f;
+        const float room = std::max(right - frameLineEnd - width * kEdgeMargin, width * 0.2f);
         if (run.practice) {
-            drawRight("Time: " + tenthsText(run.runSteps) + "  practice", right, y, kLineScale * scale, kPracticeColor);
+            drawRightWithin("Time: " + tenthsText(run.runSteps) + "  practice", right, room, y, kLineScale * scale,
+                            kPracticeColor);
         } else {
-            drawRight("Time: " + tenthsText(run.runSteps), right, y, kLineScale * scale, kTimerColor);
+            drawRightWithin("Time: " + tenthsText(run.runSteps), right, room, y, kLineScale * scale, kTimerColor);
         }
         float below = y;
         // For a while after a gate, the difference to the best run's split there stands in
@@ -363,12 +373,15 @@ void renderHudFor(const HudRun& run) {
             below -= height * kCardLineGap * 0.75f;
             drawRight("Best: " + tenthsText(run.bestSteps), right, below, kCardSmallScale * scale, kNewBestColor);
         }
-        if (run.practice && banner == nullptr && !run.practiceNote.empty()) {
+        // The help lines, while they stand, take the room under these two: the reason and the
+        // track's name wait until they are gone.
+        const bool helpShown = renderSettings.showHelp && banner == nullptr;
+        if (run.practice && banner == nullptr && !helpShown && !run.practiceNote.empty()) {
             below -= height * kCardLineGap * 0.75f;
             drawRight(run.practiceNote, right, below, kCardSmallScale * scale, kPracticeColor);
         }
         // Which track this is, so that a time is never read against another track's.
-        if (!run.track.empty()) {
+        if (!run.track.empty() && !helpShown) {
             below -= height * kCardLineGap * 0.75f;
             drawRight(run.track, right, below, kCardSmallScale * scale, kTimerColor);
         }

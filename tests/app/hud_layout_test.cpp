@@ -133,6 +133,16 @@ HudRun splitShown() {
     run.split = -599994;
     return run;
 }
+// A practice run on the track with the longest name, its reason under the timer, the hero
+// on the crate's edge.
+HudRun practiceOnTheCrate() {
+    HudRun run = makeRun(false, false, false, false, "");
+    run.practice = true;
+    run.practiceNote = "Off the track: not a record";
+    run.track = "Track 4: Climb and Drop";
+    run.offWinSpot = true;
+    return run;
+}
 HudRun pausedWithTargets() {
     HudRun run = makeRun(false, false, true, false, "");
     run.targets = "Bronze 9999.9  Silver 9999.9  Gold 9999.9  Ace 9999.9";
@@ -149,6 +159,8 @@ TEST_F(HudLayoutTest, EveryLineInsideTheWindowAndNoTwoOverlap) {
         {"record win", recordWin(), 11},
         {"split under the timer", splitShown(), 10},
         {"paused, targets", pausedWithTargets(), 10},
+        // fps 2, status, help 5, timer, best, the crate's hint: the reason and the track wait
+        {"practice on the crate", practiceOnTheCrate(), 11},
     };
     for (const WindowCase& w : kWindows) {
         for (const RunCase& r : runs) {
