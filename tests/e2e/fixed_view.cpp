@@ -201,17 +201,15 @@ bool writeBackBuffer(const std::string& file) {
     return std::fclose(out) == 0;
 }
 
-// The hero on the track `along` metres from the start (on straight past its end), facing the
-// way, drawn there at once, with the chase camera behind it.
-void placeHero(quarn::scene::Scene& scene, float along) {
-    const LevelLayout& layout = quarn::levelgen::levelLayout();
-    const size_t last = layout.track.size() - 1;
-    const size_t i = std::min(last, static_cast<size_t>(std::max(along, 0.0f)));
-    const glm::vec3 a = trackPoint(layout, static_cast<float>(i) - 2.0f, 0.0f);
-    const glm::vec3 b = trackPoint(layout, static_cast<float>(i) + 2.0f, 0.0f);
-    const glm::vec3 way = glm::normalize(glm::vec3(b.x - a.x, 0.0f, b.z - a.z));
-    const glm::vec3 spot = trackPoint(layout, static_cast<float>(i), kHeroCentre) +
-                           way * std::max(0.0f, along - static_cast<float>(last));
+// The way along the track at `along` metres from the start, horizontal.
+glm::vec3 wayAt(const LevelLayout& layout, float along) {
+    const glm::vec3 a = trackPoint(layout, along - 2.0f, 0.0f);
+    const glm::vec3 b = trackPoint(layout, along + 2.0f, 0.0f);
+    return glm::normalize(glm::vec3(b.x - a.x, 0.0f, b.z - a.z));
+}
+
+// The hero's centre at spot, facing way, drawn there at once, with the chase camera behind it.
+void placeHeroAt(quarn::scene::Scene& scene, const glm::vec3& spot, const glm::vec3& way) {
     quarn::scene::Plome* hero = scene.player;
     hero->controller->setPosition(quarn::physics::ExtendedVec3(spot.x, spot.y, spot.z));
     hero->setPosition(spot.x, spot.y, spot.z);
@@ -223,6 +221,18 @@ void placeHero(quarn::scene::Scene& scene, float along) {
     scene.camera->follow(hero);
     scene.camera->follow(hero);
     scene.snapshotPoses();
+}
+
+// The hero on the track `along` metres from the start (on straight past its end), facing the way.
+void placeHero(quarn::scene::Scene& scene, float along) {
+    const LevelLayout& layout = quarn::levelgen::levelLayout();
+    const size_t last = layout.track.size() - 1;
+    const size_t i = std::min(last, static_cast<size_t>(std::max(along, 0.0f)));
+    const glm::vec3 way = wayAt(layout, static_cast<float>(i));
+    placeHeroAt(scene,
+                trackPoint(layout, static_cast<float>(i), kHeroCentre) +
+                    way * std::max(0.0f, along - static_cast<float>(last)),
+                way);
 }
 
 // The keyboard as it is, with SPACE held while `jumping` (the jump view's jump).
@@ -273,6 +283,11 @@ void stageRecordWin(quarn::scene::Scene& scene) {
     scene.previousBest = scene.bestTime.bestSteps();
     scene.newBest = scene.bestTime.record(finish, nullptr, at);
     scene.gameWon = true;
+    // The winner stands on the crate's green square, facing on along the track.
+    const LevelLayout& layout = quarn::levelgen::levelLayout(scene.trackNumber);
+    const glm::vec3 crate = scene.objects[quarn::scene::kFinishIndex]->getPosition();
+    placeHeroAt(scene, crate + glm::vec3(0.0f, quarn::scene::kCrateHalfExtent + kHeroCentre, 0.0f),
+                wayAt(layout, layout.trackLength));
 }
 
 class ViewPinner : public quarn::FrameProfiler {
