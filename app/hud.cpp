@@ -171,24 +171,26 @@ void drawCard(const HudRun& run, const char* banner, unsigned card) {
     // A record run's win is weighed against the best before it: the run's time with the
     // difference (a new best: to the best it beat), then the medal and the sum of best.
     const bool weighed = card == kOnResult && run.recordWin && run.previousBest > 0;
-    if (run.timed && weighed) {
+    // The track list, while it is open, takes the card's room under the banner: it gives
+    // every track's best itself.
+    const bool listing = trackMenu.open;
+    if (run.timed && weighed && !listing) {
         const int32_t difference = static_cast<int32_t>(run.runSteps) - static_cast<int32_t>(run.previousBest);
         drawCentredParts({{"Time: " + tenthsText(run.runSteps) + " s   ", kTimerColor},
                           {differenceText(difference), differenceColor(difference)}},
                          next(), kLineScale * scale);
-    } else if (run.timed) {
+    } else if (run.timed && !listing) {
         drawCentred("Time: " + tenthsText(run.runSteps) + " s", next(), kLineScale * scale, kTimerColor);
     }
-    if (run.hasBest) {
+    if (run.hasBest && !listing) {
         const std::string best = "Best: " + tenthsText(run.bestSteps) + " s";
         const bool told = card == kOnResult && run.newBest;
         drawCentred(told ? best + "   New best!" : best, next(), kLineScale * scale, kNewBestColor);
     }
-    if (card == kOnResult && !run.note.empty()) {
+    if (card == kOnResult && !run.note.empty() && !listing) {
         drawCentred(run.note, next(), kCardSmallScale * scale, kNoteColor);
     }
-    // The list needs the room below; these wait until it is closed.
-    if (card == kOnResult && run.recordWin && !trackMenu.open) {
+    if (card == kOnResult && run.recordWin && !listing) {
         // Gate by gate against the best before, where it had splits.
         std::vector<std::pair<std::string, glm::vec3>> splits = {{"Splits", kNoteColor}};
         for (const std::optional<int32_t>& difference : run.splitDifferences) {
@@ -214,12 +216,12 @@ void drawCard(const HudRun& run, const char* banner, unsigned card) {
             drawCentredParts(standing, next(), kCardSmallScale * scale);
         }
     }
-    if (card == kOnPause && !run.targets.empty() && !trackMenu.open) {
+    if (card == kOnPause && !run.targets.empty() && !listing) {
         drawCentred(run.targets, next(), kCardSmallScale * scale, kNoteColor);
     }
     // The track list takes the keys' place while it is open: the chosen track in the
     // banner's colour.
-    if (trackMenu.open) {
+    if (listing) {
         drawCentred("UP / DOWN: choose   ENTER: play   TAB: close", next(), kCardSmallScale * scale, kHelpColor);
         for (size_t i = 0; i < trackMenu.lines.size(); ++i) {
             const bool chosen = i == trackMenu.selected;

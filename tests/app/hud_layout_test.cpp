@@ -13,6 +13,7 @@
 #include "app/hud.h"
 #include "app/render_settings.h"
 #include "app/shell.h"
+#include "app/track_menu.h"
 #include "gfx/text_renderer.h"
 #include "tests/support/gl_context.h"
 
@@ -149,6 +150,37 @@ HudRun pausedWithTargets() {
     return run;
 }
 
+// The track list opened on a lost run's card with a best and a reason: five tracks, each
+// line the widest a player will see.
+TEST_F(HudLayoutTest, TheTrackListOverACardStaysInsideTheWindow) {
+    HudRun run = makeRun(false, true, false, false, "Off the track: not a record");
+    for (const WindowCase& w : kWindows) {
+        SCOPED_TRACE(testing::Message() << w.width << " x " << w.height);
+        renderSettings.windowWidth = w.width;
+        renderSettings.windowHeight = w.height;
+        renderSettings.showHelp = false;
+        renderSettings.showFrameTime = true;
+        deltaTime = 1.0f / 3.0f;
+        trackMenu.open = true;
+        trackMenu.selected = 4;
+        trackMenu.lines.assign(5, "5  Climb and Drop   best: 9999.9 s  Bronze   sum of best: 9999.9 s");
+        boxes.clear();
+        renderHudFor(run);
+        trackMenu = TrackMenu();
+
+        // fps 2, timer, banner, the list's keys, five tracks
+        ASSERT_EQ(boxes.size(), 10u);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const Box& b = boxes[i];
+            EXPECT_TRUE(b.left >= 0.0f && b.right <= w.width && b.bottom >= 0.0f && b.top <= w.height)
+                << '"' << b.text << "\" at " << b.left << ".." << b.right << " x " << b.bottom << ".." << b.top;
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                EXPECT_FALSE(overlap(boxes[i], boxes[j])) << '"' << b.text << "\" and \"" << boxes[j].text << '"';
+            }
+        }
+    }
+}
+
 TEST_F(HudLayoutTest, EveryLineInsideTheWindowAndNoTwoOverlap) {
     const RunCase runs[] = {
         {"running", makeRun(false, false, false, false, ""), 10},
@@ -164,6 +196,7 @@ TEST_F(HudLayoutTest, EveryLineInsideTheWindowAndNoTwoOverlap) {
     };
     for (const WindowCase& w : kWindows) {
         for (const RunCase& r : runs) {
+            trackMenu = TrackMenu();
             SCOPED_TRACE(testing::Message() << w.width << " x " << w.height << ", " << r.name);
             renderSettings.windowWidth = w.width;
             renderSettings.windowHeight = w.height;
