@@ -280,6 +280,8 @@ private:
 
     std::vector<Bounds> objectBounds;  // one per entry of objects
     Bounds spinningRockBounds;
+    std::vector<const SceneObject*> stillCastersNow;  // the shadow pass's, kept to spare allocations
+    std::vector<mat4> stillPosesNow;
     bool shadowsInWireframe = false;  // the still map was drawn as lines
     std::vector<BodyStart> bodyStarts;  // the falling box and the crate
     mat4 spinningRockStart = mat4(1.0f);

@@ -181,8 +181,11 @@ void Scene::renderDepth(Shader* shader) {
 // drawn over them. Taking the nearer depth of the two is the depth test's work.
 void Scene::renderShadows(Shader* shader, const ShadowMaps& maps) {
     const bool boxMoved = shadowCache.placeBox(wantedLightEye(), maps.size);
-    std::vector<const SceneObject*> still;
-    std::vector<mat4> stillPoses;
+    // The still casters as they stand now, in lists kept from frame to frame.
+    std::vector<const SceneObject*>& still = stillCastersNow;
+    std::vector<mat4>& stillPoses = stillPosesNow;
+    still.clear();
+    stillPoses.clear();
     const auto noteIfStill = [&](const SceneObject* object) {
         if (!isMover(object)) {
             still.push_back(object);
@@ -211,8 +214,8 @@ void Scene::renderShadows(Shader* shader, const ShadowMaps& maps) {
         glCopyImageSubData(maps.stillTexture, GL_TEXTURE_2D, 0, 0, 0, 0, maps.texture, GL_TEXTURE_2D, 0, 0, 0, 0,
                            maps.size, maps.size, 1);
         shadowCache.stillMapValid = true;
-        shadowCache.stillCasters = std::move(still);
-        shadowCache.stillPoses = std::move(stillPoses);
+        shadowCache.stillCasters.swap(still);
+        shadowCache.stillPoses.swap(stillPoses);
         shadowCache.moverPatches.clear();
         shadowsInWireframe = renderSettings.wireframe;
         ++shadowCache.stillDraws;
