@@ -261,16 +261,16 @@ void runFrameLoop() {
             continue;
         }
 
-        // 4. Shadow pass: the scene's depth from the light.
+        // 4. Shadow pass: the scene's depth from the light. The still casters are drawn only
+        // when the world changed; the scene clears what it draws.
         {
             PassScope scope(FramePass::Shadow);
-            glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+            glViewport(0, 0, shadowMapSize, shadowMapSize);
             glUseProgram(depthShader->program);
-            glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-            glClear(GL_DEPTH_BUFFER_BIT);
             glEnable(GL_CULL_FACE);
             glCullFace(GL_FRONT);
-            app::scene->renderDepth(depthShader.get());
+            app::scene->renderShadows(depthShader.get(), {stillShadowFramebuffer, stillShadowDepthTexture,
+                                                          shadowFramebuffer, shadowDepthTexture, shadowMapSize});
             glCullFace(GL_BACK);
             glDisable(GL_CULL_FACE);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -13,8 +13,11 @@ GLuint sceneColorTextures[2] = {0, 0};
 GLuint hdrDepthRenderbuffer = 0;
 GLuint pingpongFramebuffers[2] = {0, 0};
 GLuint pingpongTextures[2] = {0, 0};
+GLsizei shadowMapSize = kShadowMapSize;
 GLuint shadowFramebuffer = 0;
 GLuint shadowDepthTexture = 0;
+GLuint stillShadowFramebuffer = 0;
+GLuint stillShadowDepthTexture = 0;
 
 namespace {
 
@@ -30,6 +33,30 @@ void allocateColorTexture(GLuint texture, GLsizei width, GLsizei height) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+// Depth only, linear filtered; lookups outside it read the border, the far plane, so
+// nothing beyond the light's box is in shadow.
+void allocateShadowTexture(GLuint texture, GLsizei size) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const GLfloat border[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+}
+
+void attachShadowTexture(GLuint framebuffer, GLuint texture) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+    glDrawBuffer(GL_NONE);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        std::printf("Framebuffer error, status: 0x%x\n", status);
+        std::fflush(stdout);
+    }
 }
 
 void reportIfIncomplete() {
@@ -51,6 +78,13 @@ void resizeRenderTargets(GLsizei width, GLsizei height) {
     glBindRenderbuffer(GL_RENDERBUFFER, hdrDepthRenderbuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, width, height);
     resizeBrightTiles(width, height);
+}
+
+void resizeShadowMaps(GLsizei size) {
+    shadowMapSize = size;
+    allocateShadowTexture(stillShadowDepthTexture, size);
+    allocateShadowTexture(shadowDepthTexture, size);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void createRenderTargets() {
@@ -98,27 +132,16 @@ void createRenderTargets() {
     // Where the HDR target holds something bright: the bloom blur's work list.
     createBrightTiles(width, height);
 
-    // Shadow map: depth only. Lookups outside it read the border, the far plane, so
-    // nothing beyond the light's box is in shadow.
+    // Shadow maps: the still casters' cache, then the map the main pass reads, which stays
+    // bound as the design leaves it.
+    glGenFramebuffers(1, &stillShadowFramebuffer);
+    glGenTextures(1, &stillShadowDepthTexture);
+    allocateShadowTexture(stillShadowDepthTexture, shadowMapSize);
+    attachShadowTexture(stillShadowFramebuffer, stillShadowDepthTexture);
     glGenFramebuffers(1, &shadowFramebuffer);
     glGenTextures(1, &shadowDepthTexture);
-    glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-    const GLfloat border[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepthTexture, 0);
-    glDrawBuffer(GL_NONE);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        std::printf("Framebuffer error, status: 0x%x\n", status);
-        std::fflush(stdout);
-    }
+    allocateShadowTexture(shadowDepthTexture, shadowMapSize);
+    attachShadowTexture(shadowFramebuffer, shadowDepthTexture);
 }
 
 }  // namespace quarn

@@ -284,6 +284,14 @@ bool RigidDynamic::isKinematic() const { return kinematic; }
 
 bool RigidDynamic::isSleeping() const { return !rigidBody->isActive(); }
 
+void RigidDynamic::putToSleep() {
+    rigidBody->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    rigidBody->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    rigidBody->setActivationState(ISLAND_SLEEPING);
+}
+
+void RigidDynamic::wakeUp() { rigidBody->activate(true); }
+
 RigidStatic* createStatic(Physics& physics, const Transform& pose, const Geometry& geometry,
                           Material& material, const Transform& shapeOffset) {
     Shape* shape = physics.createShape(geometry, material, kDefaultShapeFlags);

@@ -147,6 +147,9 @@ public:
     bool isKinematic() const;
     // True while the body rests and the world does not simulate it.
     bool isSleeping() const;
+    // Brings the body to rest where it is, or back to life.
+    void putToSleep();
+    void wakeUp();
 
 private:
     void onShapesChanged() override;

@@ -260,6 +260,7 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     spinningRock = std::make_unique<Geometry>(mainShader, window, levelFile, "Rock1", textures[5].get(),
                                               textures[9].get(), mat4(1.0f));
     spinningRock->modelMatrix = spinningRock->modelMatrix * offset;
+    spinningRockBounds = meshBounds(spinningRock.get());
 
     // 7. What a new run goes back to; everything is drawn where it starts.
     rememberStart();
@@ -286,23 +287,29 @@ Scene::~Scene() {
     camera.reset();
 }
 
+// The box around a mesh's vertices in the object's own frame; empty for no vertices.
+Scene::Bounds Scene::meshBounds(const Geometry* geometry) {
+    Bounds bounds;
+    bool first = true;
+    if (geometry == nullptr) {
+        return bounds;
+    }
+    for (const std::unique_ptr<Mesh>& mesh : geometry->model->meshes) {
+        for (size_t i = 0; i + 2 < mesh->positions.size(); i += 3) {
+            const vec3 p(mesh->positions[i], mesh->positions[i + 1], mesh->positions[i + 2]);
+            bounds.min = first ? p : glm::min(bounds.min, p);
+            bounds.max = first ? p : glm::max(bounds.max, p);
+            first = false;
+        }
+    }
+    return bounds;
+}
+
 void Scene::computeObjectBounds() {
     // The player's limbs swing out of the body's box; a margin keeps them in.
     constexpr float kPlayerMargin = 2.0f;  // metres
     for (const std::unique_ptr<SceneObject>& object : objects) {
-        Bounds bounds;
-        bool first = true;
-        const auto* geometry = dynamic_cast<const Geometry*>(object.get());
-        if (geometry != nullptr) {
-            for (const std::unique_ptr<Mesh>& mesh : geometry->model->meshes) {
-                for (size_t i = 0; i + 2 < mesh->positions.size(); i += 3) {
-                    const vec3 p(mesh->positions[i], mesh->positions[i + 1], mesh->positions[i + 2]);
-                    bounds.min = first ? p : glm::min(bounds.min, p);
-                    bounds.max = first ? p : glm::max(bounds.max, p);
-                    first = false;
-                }
-            }
-        }
+        Bounds bounds = meshBounds(dynamic_cast<const Geometry*>(object.get()));
         if (object.get() == player) {
             bounds.min -= vec3(kPlayerMargin);
             bounds.max += vec3(kPlayerMargin);

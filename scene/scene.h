@@ -21,6 +21,7 @@
 #include "scene/ghost.h"
 #include "scene/light.h"
 #include "scene/plome.h"
+#include "scene/shadow_cache.h"
 #include "scene/terrain_height.h"
 #include "trial/best_time.h"
 #include "trial/checkpoints.h"
@@ -109,8 +110,23 @@ public:
     // timer restarts and the camera jumps behind the hero. Render settings stay.
     void startNewRun();
 
-    // Depth from the sun into the bound shadow map.
+    // Depth from the sun into the bound shadow map: every caster, drawn now.
     void renderDepth(Shader* shader);
+    // The shadow pass as the frame draws it, with the depth program in use and the viewport
+    // on the maps: the still casters go into the still map only when the sun's box or one of
+    // them has moved, and are copied from there into the frame's map, over which what moves
+    // is drawn every frame. Leaves the frame's map bound.
+    struct ShadowMaps {
+        GLuint stillFramebuffer = 0;
+        GLuint stillTexture = 0;
+        GLuint framebuffer = 0;  // the map the main pass reads
+        GLuint texture = 0;
+        int size = 0;  // texels, both maps
+    };
+    void renderShadows(Shader* shader, const ShadowMaps& maps);
+    // Whether the object may move from one frame to the next, and so is drawn into the
+    // frame's shadow map every frame instead of into the still map.
+    bool isMover(const SceneObject* object) const;
     // The lit scene from the camera into the bound target.
     void render(Shader* shader);
     // The sun's marker and the four arrows.
@@ -211,6 +227,9 @@ public:
     uint32_t crashFrameIndex = 0;
     uint32_t waterFrameIndex = 0;
 
+    // The sun's box and what the still shadow map holds.
+    ShadowCache shadowCache;
+
     // Draw calls issued by the last main pass; lets tests see what culling saved.
     uint32_t mainPassDrawCount = 0;
 
@@ -236,6 +255,7 @@ private:
     // The record run passed its next gate in this step: its split and its segment.
     void passGate();
     void loadVideoFrames();
+    static Bounds meshBounds(const Geometry* geometry);
     void computeObjectBounds();
     bool isInView(size_t index, const Frustum& frustum) const;
     // False when the world cannot be made (the messages are printed).
@@ -250,7 +270,14 @@ private:
         Shader* faded = nullptr;  // none: a fading object is drawn whole until it is gone
     };
     void setPassUniforms(Shader* shader, const mat4& view, const mat4& projection);
-    void drawObjects(const PassPrograms& programs, const mat4& view, const mat4& projection, bool cullToView);
+    // Which shadow casters a pass draws: the main pass and the design's depth pass all.
+    enum class Casters { All, Still, Movers };
+    void drawObjects(const PassPrograms& programs, const mat4& view, const mat4& projection, bool cullToView,
+                     Casters casters = Casters::All);
+    // Where the sun's shadow camera would hover over the hero, in the light's frame.
+    vec3 wantedLightEye() const;
+    // The patches of the frame's shadow map that the movers can have drawn on.
+    void collectMoverPatches(int texels);
     mat4 lightView() const;
     mat4 cameraView() const;
     mat4 cameraProjection() const;
@@ -265,6 +292,10 @@ private:
     void rememberStart();
 
     std::vector<Bounds> objectBounds;  // one per entry of objects
+    Bounds spinningRockBounds;
+    std::vector<const SceneObject*> stillCastersNow;  // the shadow pass's, kept to spare allocations
+    std::vector<mat4> stillPosesNow;
+    bool shadowsInWireframe = false;  // the still map was drawn as lines
     std::vector<BodyStart> bodyStarts;  // the falling box and the crate
     mat4 spinningRockStart = mat4(1.0f);
     // After a result the hero still comes to rest: sinks into the lake, lands on the crate.

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "app/render_settings.h"
+#include "physics/actor.h"
 #include "scene/scene.h"
 
 namespace quarn::scene {
@@ -125,9 +126,32 @@ bool Scene::isInView(size_t index, const Frustum& frustum) const {
     return frustum.intersectsBox(worldMin, worldMax);
 }
 
-mat4 Scene::lightView() const {
+vec3 Scene::wantedLightEye() const {
     const vec3 eye = player->getPosition() + vec3(0.0f, kLightHeight, 0.0f);
-    return lookAt(eye, eye + lights[0]->getOrientation(), vec3(0.0f, 1.0f, 0.0f));
+    return vec3(lightRotation(lights[0]->getOrientation()) * vec4(eye, 1.0f));
+}
+
+// The box as it stands; before any shadow pass placed it, where the first would.
+mat4 Scene::lightView() const {
+    if (shadowCache.placed) {
+        return shadowCache.lightView(lights[0]->getOrientation());
+    }
+    ShadowCache fresh;
+    fresh.placeBox(wantedLightEye(), shadowCache.texels);
+    return fresh.lightView(lights[0]->getOrientation());
+}
+
+// The hero and the spinning rock move all the time; a simulated body (the falling box, the
+// crate) moves while it is awake. The rest of the level never moves.
+bool Scene::isMover(const SceneObject* object) const {
+    if (object == player || object == spinningRock.get()) {
+        return true;
+    }
+    if (object == cube.get()) {
+        return cube->actor != nullptr && !cube->actor->isSleeping();
+    }
+    const auto* geometry = dynamic_cast<const Geometry*>(object);
+    return geometry != nullptr && geometry->dynamicActor != nullptr && !geometry->dynamicActor->isSleeping();
 }
 
 mat4 Scene::cameraView() const {
@@ -140,14 +164,94 @@ mat4 Scene::cameraProjection() const {
                        camera->farPlane);
 }
 
-// ---- Shadow pass: the scene's depth as the sun sees it.
+// ---- Shadow pass: the scene's depth as the sun sees it, every caster at once.
 void Scene::renderDepth(Shader* shader) {
+    if (shadowCache.placeBox(wantedLightEye(), shadowCache.texels)) {
+        shadowCache.stillMapValid = false;
+    }
     const mat4 view = lightView();
     const GLint lightViewLocation = location(shader, "lightView");
     if (lightViewLocation != -1) {
         glUniformMatrix4fv(lightViewLocation, 1, GL_FALSE, glm::value_ptr(view));
     }
     drawObjects({shader, shader, shader, shader}, view, lightProjection(), false);
+}
+
+// ---- Shadow pass as the frame draws it: the still casters from their cache, what moves
+// drawn over them. Taking the nearer depth of the two is the depth test's work.
+void Scene::renderShadows(Shader* shader, const ShadowMaps& maps) {
+    const bool boxMoved = shadowCache.placeBox(wantedLightEye(), maps.size);
+    // The still casters as they stand now, in lists kept from frame to frame.
+    std::vector<const SceneObject*>& still = stillCastersNow;
+    std::vector<mat4>& stillPoses = stillPosesNow;
+    still.clear();
+    stillPoses.clear();
+    const auto noteIfStill = [&](const SceneObject* object) {
+        if (!isMover(object)) {
+            still.push_back(object);
+            stillPoses.push_back(object->drawMatrix);
+        }
+    };
+    for (const std::unique_ptr<SceneObject>& object : objects) {
+        noteIfStill(object.get());
+    }
+    noteIfStill(spinningRock.get());
+    noteIfStill(cube.get());
+
+    const mat4 view = lightView();
+    const GLint lightViewLocation = location(shader, "lightView");
+    if (lightViewLocation != -1) {
+        glUniformMatrix4fv(lightViewLocation, 1, GL_FALSE, glm::value_ptr(view));
+    }
+    const PassPrograms programs{shader, shader, shader, shader};
+    const bool stillMapCurrent = shadowCache.stillMapValid && !boxMoved && still == shadowCache.stillCasters &&
+                                 stillPoses == shadowCache.stillPoses &&
+                                 shadowsInWireframe == renderSettings.wireframe;
+    if (!stillMapCurrent) {
+        glBindFramebuffer(GL_FRAMEBUFFER, maps.stillFramebuffer);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawObjects(programs, view, lightProjection(), false, Casters::Still);
+        glCopyImageSubData(maps.stillTexture, GL_TEXTURE_2D, 0, 0, 0, 0, maps.texture, GL_TEXTURE_2D, 0, 0, 0, 0,
+                           maps.size, maps.size, 1);
+        shadowCache.stillMapValid = true;
+        shadowCache.stillCasters.swap(still);
+        shadowCache.stillPoses.swap(stillPoses);
+        shadowCache.moverPatches.clear();
+        shadowsInWireframe = renderSettings.wireframe;
+        ++shadowCache.stillDraws;
+    } else {
+        // Where the movers were drawn last frame, the still depths come back.
+        for (const TexelRect& patch : shadowCache.moverPatches) {
+            glCopyImageSubData(maps.stillTexture, GL_TEXTURE_2D, 0, patch.x0, patch.y0, 0, maps.texture,
+                               GL_TEXTURE_2D, 0, patch.x0, patch.y0, 0, patch.x1 - patch.x0, patch.y1 - patch.y0, 1);
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, maps.framebuffer);
+    drawObjects(programs, view, lightProjection(), false, Casters::Movers);
+    collectMoverPatches(maps.size);
+}
+
+void Scene::collectMoverPatches(int texels) {
+    const mat4 lightSpace = lightProjection() * lightView();
+    shadowCache.moverPatches.clear();
+    const auto note = [&](const SceneObject* object, const Bounds& bounds) {
+        if (!isMover(object)) {
+            return;
+        }
+        // Without a box of its own, the mover may have drawn anywhere.
+        const TexelRect patch = bounds.min == bounds.max
+                                    ? TexelRect{0, 0, texels, texels}
+                                    : texelRectOf(lightSpace, object->drawMatrix, bounds.min, bounds.max, texels);
+        if (!patch.empty()) {
+            shadowCache.moverPatches.push_back(patch);
+        }
+    };
+    for (size_t i = 0; i < objects.size(); ++i) {
+        note(objects[i].get(), i < objectBounds.size() ? objectBounds[i] : Bounds{});
+    }
+    note(spinningRock.get(), spinningRockBounds);
+    // The falling box is the unit cube, scaled by its matrix.
+    note(cube.get(), Bounds{vec3(-0.5f), vec3(0.5f)});
 }
 
 // ---- Main pass: the lit scene from the camera. Given the main program, each object is
@@ -204,7 +308,11 @@ void Scene::setPassUniforms(Shader* shader, const mat4& view, const mat4& projec
 }
 
 // Every program of the pass leaves it with normal mapping and the water's switch off.
-void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const mat4& projection, bool cullToView) {
+void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const mat4& projection, bool cullToView,
+                        Casters casters) {
+    const auto wanted = [this, casters](const SceneObject* object) {
+        return casters == Casters::All || isMover(object) == (casters == Casters::Movers);
+    };
     const std::array<Shader*, 5> all = {programs.given, programs.plain, programs.mapped, programs.water,
                                         programs.faded};
     Shader* current = nullptr;
@@ -230,7 +338,7 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
     uint32_t drawn = 0;
     for (size_t i = 0; i < objects.size(); ++i) {
         SceneObject* object = objects[i].get();
-        if (culling && !isInView(i, frustum)) {
+        if ((culling && !isInView(i, frustum)) || !wanted(object)) {
             continue;
         }
         // A decoration in the chase camera's way thins out through a screen door (no sorting,
@@ -275,20 +383,26 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
 
     const bool rockMapped = normalMapping && spinningRock->hasNormalMap;
     use(rockMapped ? programs.mapped : programs.plain);
-    setNormalMapping(current, rockMapped);
-    spinningRock->draw(current);
-    setNormalMapping(current, false);
+    if (wanted(spinningRock.get())) {
+        setNormalMapping(current, rockMapped);
+        spinningRock->draw(current);
+        setNormalMapping(current, false);
+        ++drawn;
+    }
 
     // The crate sets no material of its own and shows the one its program had last, the
     // spinning rock's: it is drawn with the rock's program. Its own normal map is bound,
     // but it is drawn unmapped.
     const GLint modelLocation = location(current, "model");
-    if (modelLocation != -1) {
-        glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(cube->drawMatrix));
+    if (wanted(cube.get())) {
+        if (modelLocation != -1) {
+            glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(cube->drawMatrix));
+        }
+        textures[7]->bind(textures[7]->unit);
+        setTint(current, kFallingBoxTint, cullToView);
+        cube->draw(current);
+        ++drawn;
     }
-    textures[7]->bind(textures[7]->unit);
-    setTint(current, kFallingBoxTint, cullToView);
-    cube->draw(current);
     // The winning spot on the crate's lid, in the main pass only: it casts no shadow.
     if (cullToView && modelLocation != -1) {
         const vec3 crate = vec3(objects[kFinishIndex]->drawMatrix[3]);
@@ -300,7 +414,6 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
         cube->draw(current);
     }
     setTint(current, vec3(0.0f), false);
-    drawn += 2;
     clearNormalAndColourUnits();
     if (cullToView) {
         mainPassDrawCount = drawn;

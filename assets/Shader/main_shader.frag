@@ -59,8 +59,6 @@ const vec3 kGroundAmbient = vec3(0.45, 0.45, 0.5);
 // Textures hold sRGB colours; lighting happens in linear space and the
 // post-processing pass applies the gamma. A gamma of 2 (a square here, a square root
 // there) is within a few percent of sRGB and far cheaper per pixel than pow().
-// The shadow map's fixed resolution, in texels.
-const float kShadowMapSize = 4096.0;
 // Luminance above which light spills into the bloom.
 const float kBloomThreshold = 1.0;
 // The sun's share of a lit surface's brightness, and the sky's: together they keep
@@ -132,7 +130,8 @@ float sunVisibility() {
     // The shadow pass draws back faces, so lit faces are far from their own depth and need
     // no more; more would lift a standing hero's shadow off his feet.
     float reference = p.z - 0.0001;
-    vec2 size = vec2(kShadowMapSize);
+    // The map's side in texels: 4096, or less on a machine that asks for a smaller map.
+    vec2 size = vec2(textureSize(shadowMap, 0));
     vec2 texel = p.xy * size - 0.5;
     vec2 base = floor(texel);
     vec2 f = texel - base;

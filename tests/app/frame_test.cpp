@@ -352,6 +352,13 @@ TEST_F(FrameTest, AResizedWindowKeepsThePicturesShape) {
         glfwSetWindowShouldClose(window, GLFW_FALSE);
         const glm::ivec4 screen(0, 0, 1100, 500);
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Shadow)], glm::ivec4(0, 0, 4096, 4096));
+        // A smaller shadow map is drawn whole, whatever the window.
+        resizeShadowMaps(1024);
+        ViewportRecorder small(1);
+        runFrames(small);
+        glfwSetWindowShouldClose(window, GLFW_FALSE);
+        resizeShadowMaps(kShadowMapSize);
+        EXPECT_EQ(small.viewports[static_cast<int>(Pass::Shadow)], glm::ivec4(0, 0, 1024, 1024));
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Main)], screen);
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Overlay)], screen);
         if (!wireframe) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/render_settings.h"
 #include "app/render_targets.h"
@@ -132,31 +133,46 @@ TEST_F(RenderTargetsTest, HdrTargetDrawsBothOutputsWithAWindowSizedDepthBuffer) 
     EXPECT_EQ(drawBuffers[2], GL_NONE);
 }
 
-TEST_F(RenderTargetsTest, ShadowMapKeepsItsOwnSizeAndWritesDepthOnly) {
-    ASSERT_NE(shadowDepthTexture, 0u);
-    EXPECT_EQ(textureLevelParameter(shadowDepthTexture, GL_TEXTURE_WIDTH), 4096);
-    EXPECT_EQ(textureLevelParameter(shadowDepthTexture, GL_TEXTURE_HEIGHT), 4096);
-    EXPECT_EQ(textureLevelParameter(shadowDepthTexture, GL_TEXTURE_INTERNAL_FORMAT), GL_DEPTH_COMPONENT);
-    EXPECT_GE(textureLevelParameter(shadowDepthTexture, GL_TEXTURE_DEPTH_SIZE), 16);
-    EXPECT_EQ(textureParameter(shadowDepthTexture, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
-    EXPECT_EQ(textureParameter(shadowDepthTexture, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
-    EXPECT_EQ(textureParameter(shadowDepthTexture, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_BORDER);
-    EXPECT_EQ(textureParameter(shadowDepthTexture, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_BORDER);
-    GLfloat border[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
-    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    for (const GLfloat channel : border) {
-        EXPECT_EQ(channel, 1.0f);
-    }
+// Both shadow maps, the one the main pass reads and the still casters' beside it: 4096
+// texels unless asked for fewer, whatever the window, depth only.
+TEST_F(RenderTargetsTest, ShadowMapsKeepTheirOwnSizeAndWriteDepthOnly) {
+    EXPECT_EQ(shadowMapSize, 4096);
+    for (const GLsizei size : {GLsizei{4096}, GLsizei{1024}}) {
+        SCOPED_TRACE(testing::Message() << size << " texels");
+        if (size != shadowMapSize) {
+            resizeShadowMaps(size);
+        }
+        EXPECT_EQ(shadowMapSize, size);
+        for (const auto& [framebuffer, texture] :
+             {std::pair{shadowFramebuffer, shadowDepthTexture}, std::pair{stillShadowFramebuffer, stillShadowDepthTexture}}) {
+            ASSERT_NE(texture, 0u);
+            EXPECT_EQ(textureLevelParameter(texture, GL_TEXTURE_WIDTH), size);
+            EXPECT_EQ(textureLevelParameter(texture, GL_TEXTURE_HEIGHT), size);
+            EXPECT_EQ(textureLevelParameter(texture, GL_TEXTURE_INTERNAL_FORMAT), GL_DEPTH_COMPONENT);
+            EXPECT_GE(textureLevelParameter(texture, GL_TEXTURE_DEPTH_SIZE), 16);
+            EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+            EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+            EXPECT_EQ(textureParameter(texture, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_BORDER);
+            EXPECT_EQ(textureParameter(texture, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_BORDER);
+            GLfloat border[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            for (const GLfloat channel : border) {
+                EXPECT_EQ(channel, 1.0f);
+            }
 
-    EXPECT_EQ(attachedObject(shadowFramebuffer, GL_DEPTH_ATTACHMENT), static_cast<GLint>(shadowDepthTexture));
-    EXPECT_EQ(attachedObject(shadowFramebuffer, GL_COLOR_ATTACHMENT0), 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    GLint drawBuffer = -1;
-    glGetIntegerv(GL_DRAW_BUFFER0, &drawBuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    EXPECT_EQ(drawBuffer, GL_NONE);
+            EXPECT_EQ(attachedObject(framebuffer, GL_DEPTH_ATTACHMENT), static_cast<GLint>(texture));
+            EXPECT_EQ(attachedObject(framebuffer, GL_COLOR_ATTACHMENT0), 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            GLint drawBuffer = -1;
+            glGetIntegerv(GL_DRAW_BUFFER0, &drawBuffer);
+            EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            EXPECT_EQ(drawBuffer, GL_NONE);
+        }
+    }
+    resizeShadowMaps(kShadowMapSize);
 }
 
 TEST_F(RenderTargetsTest, EveryFramebufferIsComplete) {
@@ -169,6 +185,7 @@ TEST_F(RenderTargetsTest, EveryFramebufferIsComplete) {
         {"ping-pong 0", pingpongFramebuffers[0]},
         {"ping-pong 1", pingpongFramebuffers[1]},
         {"shadow", shadowFramebuffer},
+        {"still shadow", stillShadowFramebuffer},
     };
     for (const Target& target : targets) {
         SCOPED_TRACE(target.name);

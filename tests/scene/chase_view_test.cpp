@@ -116,11 +116,14 @@ protected:
     // only where the light is measured (it is most of a frame's time on a software rasterizer).
     void renderFrame(bool shadows = false) {
         if (shadows) {
-            glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+            glViewport(0, 0, shadowMapSize, shadowMapSize);
             glUseProgram(depthShader->program);
-            glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            level->renderDepth(depthShader.get());
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            level->renderShadows(depthShader.get(), {stillShadowFramebuffer, stillShadowDepthTexture,
+                                                     shadowFramebuffer, shadowDepthTexture, shadowMapSize});
+            glCullFace(GL_BACK);
+            glDisable(GL_CULL_FACE);
         }
 
         glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);

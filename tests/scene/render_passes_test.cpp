@@ -300,7 +300,8 @@ std::unique_ptr<Shader> makeProbeProgram() {
 }
 
 // The shadow camera hangs 40 m above the player and looks along the sun, wherever the
-// player goes; the shading light stays at the sun's own position.
+// player goes, standing on whole texels of the map across the light (its box moves in
+// steps of texels, so shadows do not crawl); the shading light stays at the sun's own position.
 TEST_F(RenderPassesTest, LightViewFollowsThePlayerAndLightPositionStays) {
     const std::unique_ptr<Shader> probe = makeProbeProgram();
     const GLuint program = probe->program;
@@ -318,8 +319,15 @@ TEST_F(RenderPassesTest, LightViewFollowsThePlayerAndLightPositionStays) {
         level->renderDepth(probe.get());
         const mat4 lightView = matrixUniform(program, "lightView");
         const mat4 lightWorld = glm::inverse(lightView);
-        expectNear(vec3(lightWorld[3]), position + vec3(0.0f, 40.0f, 0.0f), 1e-3f);
+        // Within half a texel of the map (200 m over 4096 texels) on each of the light's axes.
+        const float halfTexel = 0.5f * 200.0f / 4096.0f;
+        expectNear(vec3(lightWorld[3]), position + vec3(0.0f, 40.0f, 0.0f), std::sqrt(3.0f) * halfTexel + 1e-3f);
         expectNear(-vec3(lightWorld[2]), sunDirection, 1e-5f);
+        // The eye across the light is a whole number of texels from the world's origin.
+        for (int axis = 0; axis < 2; ++axis) {
+            const float texels = lightView[3][axis] / (2.0f * halfTexel);
+            EXPECT_NEAR(texels, std::round(texels), 1e-2f) << "axis " << axis;
+        }
         EXPECT_EQ(matrixUniform(program, "view"), lightView);
         EXPECT_EQ(matrixUniform(program, "projection"), lightProjection);
         EXPECT_EQ(matrixUniform(program, "lightSpaceMatrix"), lightProjection * lightView);
