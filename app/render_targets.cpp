@@ -15,6 +15,8 @@ GLuint pingpongFramebuffers[2] = {0, 0};
 GLuint pingpongTextures[2] = {0, 0};
 GLuint shadowFramebuffer = 0;
 GLuint shadowDepthTexture = 0;
+GLsizei renderTargetWidth = 0;
+GLsizei renderTargetHeight = 0;
 
 namespace {
 
@@ -43,6 +45,8 @@ void reportIfIncomplete() {
 
 void resizeRenderTargets(GLsizei width, GLsizei height) {
     // Same names, new storage: the framebuffers keep their attachments.
+    renderTargetWidth = width;
+    renderTargetHeight = height;
     for (GLuint i = 0; i < 2; ++i) {
         allocateColorTexture(sceneColorTextures[i], width, height);
         allocateColorTexture(pingpongTextures[i], width, height);
@@ -54,8 +58,11 @@ void resizeRenderTargets(GLsizei width, GLsizei height) {
 }
 
 void createRenderTargets() {
-    const GLsizei width = static_cast<GLsizei>(renderSettings.windowWidth);
-    const GLsizei height = static_cast<GLsizei>(renderSettings.windowHeight);
+    const Quality quality = renderSettings.quality;
+    const GLsizei width = renderSizeFor(quality, static_cast<GLsizei>(renderSettings.windowWidth));
+    const GLsizei height = renderSizeFor(quality, static_cast<GLsizei>(renderSettings.windowHeight));
+    renderTargetWidth = width;
+    renderTargetHeight = height;
 
     glUseProgram(postProcessingShader->program);
     setSampler(*postProcessingShader, "sceneTex", 0);

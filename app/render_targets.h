@@ -16,12 +16,16 @@ extern GLuint pingpongFramebuffers[2];
 extern GLuint pingpongTextures[2];
 extern GLuint shadowFramebuffer;
 extern GLuint shadowDepthTexture;
+// The size the window-sized targets have now: the window's, or less at a lower quality.
+extern GLsizei renderTargetWidth;   // pixels
+extern GLsizei renderTargetHeight;  // pixels
 
-// Also fixes the sampler units of the post-processing and main programs.
+// At the window's size scaled by renderSettings.quality. Also fixes the sampler units of the
+// post-processing and main programs.
 void createRenderTargets();
 
 // Gives the window-sized targets (scene, bloom, bright tiles) width x height pixels, keeping
-// their names. The shadow map keeps its size.
+// their names: the window's size scaled by the quality. The shadow map keeps its size.
 void resizeRenderTargets(GLsizei width, GLsizei height);
 
 }  // namespace quarn

@@ -122,7 +122,7 @@ TEST_F(HudLayoutTest, EveryLineInsideTheWindowAndNoTwoOverlap) {
             renderHudFor(r.run);
 
             const bool card = r.run.gameWon || r.run.gameOver || r.run.paused;
-            ASSERT_EQ(boxes.size(), card ? 9u + (r.run.note.empty() ? 0u : 1u) : 10u);
+            ASSERT_EQ(boxes.size(), card ? 9u + (r.run.note.empty() ? 0u : 1u) : 11u);
             const float width = static_cast<float>(w.width);
             const float height = static_cast<float>(w.height);
             for (const Box& b : boxes) {
