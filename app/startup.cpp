@@ -266,13 +266,13 @@ int runGame(int argc, const char* const* argv) {
     // The quality the player chose last time, unless the command line picks one for this run.
     const std::optional<Quality> keptQuality = qualityFromSettingsFile();
     renderSettings.quality = qualityArgument.quality.value_or(keptQuality.value_or(Quality::High));
+
+    printLine("Starting QUARN game");
     // A picture below the design's is never a surprise: the console says which and why.
     if (renderSettings.quality != Quality::High) {
         printLine(std::string("Quality: ") + qualityLevel(renderSettings.quality).name +
                   (qualityArgument.quality ? " (from the command line)" : " (kept from the last run; F12 changes it)"));
     }
-
-    printLine("Starting QUARN game");
     // The level's images are read on a second thread while the window, the programs, the
     // targets and the level's import take the first.
     std::optional<ImagePreloader> images;
