@@ -93,8 +93,9 @@ void followRenderSize() {
     }
 }
 
-// The 3-D passes are drawn smaller than the window: the post-processing pass scales them up
-// and the overlay goes onto the screen after it, at the window's own resolution.
+// The 3-D passes are drawn smaller than the window: the post-processing pass finishes the
+// picture at their size, it is scaled up onto the screen, and the overlay goes on after it
+// at the window's own resolution.
 bool drawnBelowWindowSize() {
     return renderTargetWidth != static_cast<GLsizei>(renderSettings.windowWidth) ||
            renderTargetHeight != static_cast<GLsizei>(renderSettings.windowHeight);
@@ -144,7 +145,6 @@ void postProcess() {
     glBindTexture(GL_TEXTURE_2D, pingpongTextures[0]);
     setInt(*postProcessingShader, "hdrEnabled", renderSettings.hdr ? 1 : 0);
     setInt(*postProcessingShader, "bloomEnabled", renderSettings.bloom ? 1 : 0);
-    setInt(*postProcessingShader, "upscale", drawnBelowWindowSize() ? 1 : 0);
     renderQuad();
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -343,10 +343,24 @@ void runFrameLoop() {
             }
             {
                 PassScope scope(FramePass::PostProcess);
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                glViewport(0, 0, screenWidth, screenHeight);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                postProcess();
+                if (overlayOnScreen) {
+                    // Finished at the targets' size (a quarter of the pixels at low), then
+                    // scaled up filtered: one fetch a screen pixel instead of the whole pass.
+                    glBindFramebuffer(GL_FRAMEBUFFER, upscaleFramebuffer);
+                    glViewport(0, 0, renderTargetWidth, renderTargetHeight);
+                    postProcess();
+                    glBindFramebuffer(GL_READ_FRAMEBUFFER, upscaleFramebuffer);
+                    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                    glBlitFramebuffer(0, 0, renderTargetWidth, renderTargetHeight, 0, 0, screenWidth, screenHeight,
+                                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                    glViewport(0, 0, screenWidth, screenHeight);
+                } else {
+                    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                    glViewport(0, 0, screenWidth, screenHeight);
+                    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                    postProcess();
+                }
                 pollWhileDrawing();
             }
             // 11b. Overlay onto the screen, sharp at the window's resolution.

@@ -15,6 +15,8 @@ GLuint pingpongFramebuffers[2] = {0, 0};
 GLuint pingpongTextures[2] = {0, 0};
 GLuint shadowFramebuffer = 0;
 GLuint shadowDepthTexture = 0;
+GLuint upscaleFramebuffer = 0;
+GLuint upscaleTexture = 0;
 GLsizei renderTargetWidth = 0;
 GLsizei renderTargetHeight = 0;
 
@@ -28,6 +30,17 @@ void setSampler(const Shader& shader, const char* name, GLint unit) {
 void allocateColorTexture(GLuint texture, GLsizei width, GLsizei height) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, width, height, 0, GL_RGB, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+// The finished picture below high quality, as the screen would hold it; filtered when it is
+// scaled up.
+void allocateUpscaleTexture(GLsizei width, GLsizei height) {
+    glBindTexture(GL_TEXTURE_2D, upscaleTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -51,6 +64,7 @@ void resizeRenderTargets(GLsizei width, GLsizei height) {
         allocateColorTexture(sceneColorTextures[i], width, height);
         allocateColorTexture(pingpongTextures[i], width, height);
     }
+    allocateUpscaleTexture(width, height);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, hdrDepthRenderbuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, width, height);
@@ -94,6 +108,15 @@ void createRenderTargets() {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pingpongTextures[i], 0);
         reportIfIncomplete();
     }
+
+    // The finished picture of a lower quality, before it is scaled up to the screen.
+    glGenFramebuffers(1, &upscaleFramebuffer);
+    glGenTextures(1, &upscaleTexture);
+    glBindFramebuffer(GL_FRAMEBUFFER, upscaleFramebuffer);
+    allocateUpscaleTexture(width, height);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, upscaleTexture, 0);
+    reportIfIncomplete();
+    glBindFramebuffer(GL_FRAMEBUFFER, pingpongFramebuffers[1]);
 
     glUseProgram(mainShader->program);
     setSampler(*mainShader, "colorTextureSampler", 0);

@@ -16,6 +16,11 @@ extern GLuint pingpongFramebuffers[2];
 extern GLuint pingpongTextures[2];
 extern GLuint shadowFramebuffer;
 extern GLuint shadowDepthTexture;
+// Below high quality the post-processing pass writes the finished picture here, at the
+// targets' size, and it is scaled up onto the screen from it; 8 bits a channel, like the
+// screen.
+extern GLuint upscaleFramebuffer;
+extern GLuint upscaleTexture;
 // The size the window-sized targets have now: the window's, or less at a lower quality.
 extern GLsizei renderTargetWidth;   // pixels
 extern GLsizei renderTargetHeight;  // pixels

@@ -9,9 +9,6 @@ uniform sampler2D sceneTex;
 uniform sampler2D bloomTex;
 uniform int hdrEnabled;
 uniform int bloomEnabled;
-// 1: the scene was drawn smaller than the window (a lower quality) and is scaled up here,
-// filtered between texels; the overlay then comes after this pass, so nothing is tagged.
-uniform int upscale;
 
 out vec4 fragColor;
 
@@ -29,26 +26,7 @@ bool isOutline(vec3 value) {
     return max(value.r, max(value.g, value.b)) < -kTagThreshold;
 }
 
-// Tone-mapped (HDR) or clamped, then gamma 2, matching the square the scene pass applied to
-// its textures.
-vec3 toneMapped(vec3 colour) {
-    if (hdrEnabled == 1) {
-        colour = vec3(1.0) - exp(-max(colour, 0.0) * kExposure);
-    } else {
-        colour = clamp(colour, 0.0, 1.0);
-    }
-    return sqrt(colour);
-}
-
 void main() {
-    if (upscale == 1) {
-        vec3 scaled = texture(sceneTex, texCoord).rgb;
-        if (bloomEnabled == 1) {
-            scaled += texture(bloomTex, texCoord).rgb;
-        }
-        fragColor = vec4(toneMapped(scaled), 1.0);
-        return;
-    }
     // The targets keep the start-up size while the window may have been resized: each
     // screen pixel takes the texel under it (one to one at the start-up size).
     ivec2 pixel = ivec2(texCoord * vec2(textureSize(sceneTex, 0)));
@@ -66,5 +44,12 @@ void main() {
         fragColor = vec4(0.0, 0.0, 0.0, 1.0);
         return;
     }
-    fragColor = vec4(toneMapped(colour + bloom), 1.0);
+    colour += bloom;
+    if (hdrEnabled == 1) {
+        colour = vec3(1.0) - exp(-max(colour, 0.0) * kExposure);
+    } else {
+        colour = clamp(colour, 0.0, 1.0);
+    }
+    // Gamma 2, matching the square the scene pass applied to its textures.
+    fragColor = vec4(sqrt(colour), 1.0);
 }

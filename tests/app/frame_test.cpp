@@ -410,8 +410,8 @@ glm::ivec2 renderbufferSize(GLuint renderbuffer) {
 }
 
 // Below high, the 3-D passes and the bloom draw into smaller targets, the post-processing
-// pass scales them up onto the whole screen, and the overlay comes after it at the window's
-// resolution: the pause card's red "PAUSED" covers the same pixels, as sharp as at high (drawn
+// pass finishes the picture at their size, it is scaled up onto the whole screen, and the
+// overlay comes after it at the window's resolution: the pause card's red "PAUSED" covers the same pixels, as sharp as at high (drawn
 // into the small target and scaled up, its edges would blur). The picture is as bright as at
 // high: nothing black, nothing out of place.
 TEST_F(FrameTest, LowerQualitiesDrawTheSceneSmallerAndTheTextAtTheWindowsSize) {
@@ -467,7 +467,8 @@ TEST_F(FrameTest, LowerQualitiesDrawTheSceneSmallerAndTheTextAtTheWindowsSize) {
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Bloom)], scene);
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::PostProcess)], wholeWindow);
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Overlay)], l.quality == Quality::High ? scene : wholeWindow);
-        for (GLuint texture : {sceneColorTextures[0], sceneColorTextures[1], pingpongTextures[0], pingpongTextures[1]}) {
+        for (GLuint texture : {sceneColorTextures[0], sceneColorTextures[1], pingpongTextures[0], pingpongTextures[1],
+                               upscaleTexture}) {
             EXPECT_EQ(textureSize(texture), l.size);
         }
         // The overlay re-specifies the scene's depth: at the target's size, not the window's.
