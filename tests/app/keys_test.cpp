@@ -150,6 +150,8 @@ TEST_F(KeysTest, ReleasesRepeatsAndOtherKeysDoNothing) {
 TEST_F(KeysTest, F12StepsTheQualityRoundAndKeepsEachStep) {
     char pattern[] = "/tmp/quarn_keys_config_XXXXXX";
     const std::string config = mkdtemp(pattern);
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = saved != nullptr ? saved : "";
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     const struct {
         Quality quality;
@@ -169,7 +171,11 @@ TEST_F(KeysTest, F12StepsTheQualityRoundAndKeepsEachStep) {
         std::getline(file, line);
         EXPECT_EQ(line, std::string("quality = ") + qualityLevel(step.quality).name);
     }
-    unsetenv("XDG_CONFIG_HOME");
+    if (saved != nullptr) {
+        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
     std::filesystem::remove_all(config);
 }
 
