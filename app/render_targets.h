@@ -1,6 +1,7 @@
 // The off-screen targets the frame renders into: shadow map, HDR scene with a bright
-// output, and the two bloom ping-pong buffers. Made at start-up at the window's size and
-// re-sized with the window; they go with the context at shutdown.
+// output, the two bloom ping-pong buffers and, below high quality, the finished picture
+// before it is scaled up. Made at start-up at the window's size (scaled by the quality) and
+// re-sized with the window and the quality; they go with the context at shutdown.
 #pragma once
 
 #include <GL/glew.h>
@@ -29,8 +30,9 @@ extern GLsizei renderTargetHeight;  // pixels
 // post-processing and main programs.
 void createRenderTargets();
 
-// Gives the window-sized targets (scene, bloom, bright tiles) width x height pixels, keeping
-// their names: the window's size scaled by the quality. The shadow map keeps its size.
+// Gives the window-sized targets (scene, bloom, bright tiles, upscale) width x height
+// pixels, keeping their names: the window's size scaled by the quality. The shadow map
+// keeps its size.
 void resizeRenderTargets(GLsizei width, GLsizei height);
 
 }  // namespace quarn
