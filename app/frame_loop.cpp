@@ -12,6 +12,7 @@
 #include "app/gamepad.h"
 #include "app/hud.h"
 #include "app/keys.h"
+#include "app/quality.h"
 #include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/replay.h"
@@ -26,8 +27,6 @@ namespace quarn {
 
 namespace {
 
-// Ten blur passes, five in each direction: wide enough for a soft glow.
-constexpr int kBlurPasses = 10;
 // Seconds a minimised window's loop waits for input before it runs the game again.
 constexpr double kMinimisedWait = 1.0 / 60.0;
 
@@ -65,9 +64,9 @@ private:
     FramePass pass;
 };
 
-// The window-sized targets, the overlay's projection and the camera's aspect follow the
-// framebuffer: re-made in the frame that finds a new size, so the picture is never drawn
-// at one shape and shown at another. A minimised window (0 x 0) keeps the last size.
+// The overlay's projection and the camera's aspect follow the framebuffer, in the frame
+// that finds a new size, so the picture is never drawn at one shape and shown at another
+// (the targets follow in followRenderSize). A minimised window (0 x 0) keeps the last size.
 void followWindowSize(GLsizei screenWidth, GLsizei screenHeight) {
     if (screenWidth <= 0 || screenHeight <= 0) {
         return;
@@ -79,10 +78,27 @@ void followWindowSize(GLsizei screenWidth, GLsizei screenHeight) {
     }
     renderSettings.windowWidth = width;
     renderSettings.windowHeight = height;
-    resizeRenderTargets(screenWidth, screenHeight);
     setTextProjection();
     app::scene->camera->width = screenWidth;
     app::scene->camera->height = screenHeight;
+}
+
+// The window-sized targets are re-made at the window's size scaled by the quality, in the
+// frame that finds the window or the quality changed.
+void followRenderSize() {
+    const GLsizei width = renderSizeFor(renderSettings.quality, static_cast<GLsizei>(renderSettings.windowWidth));
+    const GLsizei height = renderSizeFor(renderSettings.quality, static_cast<GLsizei>(renderSettings.windowHeight));
+    if (width != renderTargetWidth || height != renderTargetHeight) {
+        resizeRenderTargets(width, height);
+    }
+}
+
+// The 3-D passes are drawn smaller than the window: the post-processing pass finishes the
+// picture at their size, it is scaled up onto the screen, and the overlay goes on after it
+// at the window's own resolution.
+bool drawnBelowWindowSize() {
+    return renderTargetWidth != static_cast<GLsizei>(renderSettings.windowWidth) ||
+           renderTargetHeight != static_cast<GLsizei>(renderSettings.windowHeight);
 }
 
 void drawOverlay() {
@@ -95,7 +111,8 @@ void setInt(const Shader& shader, const char* name, int value) {
     glUniform1i(glGetUniformLocation(shader.program, name), value);
 }
 
-// Blurs the bright part of the scene into pingpongTextures[0], alternating directions.
+// Blurs the bright part of the scene into pingpongTextures[0], alternating directions, as
+// many passes as the quality gives (ten at high, five each way: a soft glow).
 // Each pass draws only within the blur's reach of the bright output's pixels that are not
 // black; the rest of both targets stays the black that a blur of black would give. The
 // first pass into each target (which does not read it) clears it, so that the clear
@@ -105,7 +122,8 @@ void blurBrightParts() {
     glUseProgram(blurShader->program);
     bool horizontal = true;
     bool first = true;
-    for (int pass = 0; pass < kBlurPasses; ++pass) {
+    const int passes = qualityLevel(renderSettings.quality).bloomPasses;
+    for (int pass = 0; pass < passes; ++pass) {
         glBindFramebuffer(GL_FRAMEBUFFER, pingpongFramebuffers[horizontal ? 1 : 0]);
         if (pass < 2) {
             glClear(GL_COLOR_BUFFER_BIT);
@@ -228,8 +246,10 @@ void runFrameLoop() {
         GLsizei screenHeight = 0;
         screenSize(&screenWidth, &screenHeight);
         followWindowSize(screenWidth, screenHeight);
-        const GLsizei width = static_cast<GLsizei>(renderSettings.windowWidth);
-        const GLsizei height = static_cast<GLsizei>(renderSettings.windowHeight);
+        followRenderSize();
+        // Where the overlay goes: into the targets as the design's chain has it, or onto
+        // the screen after post-processing when the targets are smaller than the window.
+        const bool overlayOnScreen = drawnBelowWindowSize() && !renderSettings.wireframe;
 
         // 3. Update: as many fixed steps as the frame's time allows, each acting on the keys
         // as they were at its own time on the clock (a key tapped between two steps counts in
@@ -280,7 +300,7 @@ void runFrameLoop() {
         // 5.-7. Main pass: into the HDR target, or straight to the screen as lines.
         if (!renderSettings.wireframe) {
             glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
-            glViewport(0, 0, width, height);
+            glViewport(0, 0, renderTargetWidth, renderTargetHeight);
         } else {
             glViewport(0, 0, screenWidth, screenHeight);
         }
@@ -305,7 +325,7 @@ void runFrameLoop() {
         }
 
         // 9. Overlay into the scene when it would not reach the bloom texture.
-        if (!renderSettings.hdr || !renderSettings.bloom || renderSettings.wireframe) {
+        if ((!renderSettings.hdr || !renderSettings.bloom || renderSettings.wireframe) && !overlayOnScreen) {
             drawOverlay();
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -318,15 +338,35 @@ void runFrameLoop() {
                 pollWhileDrawing();
             }
             // With HDR on, the overlay rides in the bloom texture to the screen.
-            if (renderSettings.hdr) {
+            if (renderSettings.hdr && !overlayOnScreen) {
                 drawOverlay();
             }
-            PassScope scope(FramePass::PostProcess);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glViewport(0, 0, screenWidth, screenHeight);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            postProcess();
-            pollWhileDrawing();
+            {
+                PassScope scope(FramePass::PostProcess);
+                if (overlayOnScreen) {
+                    // Finished at the targets' size (a quarter of the pixels at low), then
+                    // scaled up filtered: one fetch a screen pixel instead of the whole pass.
+                    glBindFramebuffer(GL_FRAMEBUFFER, upscaleFramebuffer);
+                    glViewport(0, 0, renderTargetWidth, renderTargetHeight);
+                    postProcess();
+                    glBindFramebuffer(GL_READ_FRAMEBUFFER, upscaleFramebuffer);
+                    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                    glBlitFramebuffer(0, 0, renderTargetWidth, renderTargetHeight, 0, 0, screenWidth, screenHeight,
+                                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                    glViewport(0, 0, screenWidth, screenHeight);
+                } else {
+                    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                    glViewport(0, 0, screenWidth, screenHeight);
+                    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                    postProcess();
+                }
+                pollWhileDrawing();
+            }
+            // 11b. Overlay onto the screen, sharp at the window's resolution.
+            if (overlayOnScreen) {
+                drawOverlay();
+            }
         }
 
         present();

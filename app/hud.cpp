@@ -65,6 +65,7 @@ const char* const kHelpLines[] = {
     "Press SPACE key to jump",
     "Survive the dangerous trial and make it in time!",
     "R: go on   ENTER: new run   P: pause   M: sound   ESC: quit",
+    "F12: picture quality (low, medium, high)",
 };
 
 // Which cards show a key line.

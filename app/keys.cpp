@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/audio.h"
+#include "app/quality.h"
 #include "app/render_settings.h"
 #include "app/replay.h"
 #include "app/shell.h"
@@ -150,6 +151,13 @@ void actOnPress(int key) {
                 s.bloom = !s.bloom;
                 confirm("Bloom (requries HDR) enabled: " + digit(s.bloom));
             }
+            break;
+        // The picture's quality, for a machine that draws in software: the next level, kept
+        // for the next start. The targets take the new size at the next frame's start.
+        case GLFW_KEY_F12:
+            s.quality = nextQuality(s.quality);
+            confirm(std::string("Quality: ") + qualityLevel(s.quality).name);
+            keepQuality(s.quality);
             break;
         // A new run from the start, and pause: acted on once per press, like the toggles.
         // With the track list open, ENTER plays the track chosen there instead.

@@ -1,6 +1,6 @@
-// The function-key toggles F1 to F11, ENTER (a new run), P (pause) and M (sound on or off),
-// handled by one GLFW key callback registered on the window at start-up. They flip the render
-// settings, the scene's feature flags and the mute.
+// The function-key toggles F1 to F11, F12 (the quality), ENTER (a new run), P (pause) and M
+// (sound on or off), handled by one GLFW key callback registered on the window at start-up.
+// They flip the render settings, the scene's feature flags and the mute.
 #pragma once
 
 struct GLFWwindow;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "app/quality.h"
+
 namespace quarn {
 
 struct RenderSettings {
@@ -18,6 +20,7 @@ struct RenderSettings {
     bool frustumCulling = true;
     bool hdr = true;
     bool bloom = true;
+    Quality quality = Quality::High;  // the command line, the settings file or the key
 };
 
 extern RenderSettings renderSettings;

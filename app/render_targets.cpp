@@ -18,6 +18,10 @@ GLuint shadowFramebuffer = 0;
 GLuint shadowDepthTexture = 0;
 GLuint stillShadowFramebuffer = 0;
 GLuint stillShadowDepthTexture = 0;
+GLuint upscaleFramebuffer = 0;
+GLuint upscaleTexture = 0;
+GLsizei renderTargetWidth = 0;
+GLsizei renderTargetHeight = 0;
 
 namespace {
 
@@ -57,6 +61,15 @@ void attachShadowTexture(GLuint framebuffer, GLuint texture) {
         std::printf("Framebuffer error, status: 0x%x\n", status);
         std::fflush(stdout);
     }
+// The finished picture below high quality, as the screen would hold it; filtered when it is
+// scaled up.
+void allocateUpscaleTexture(GLsizei width, GLsizei height) {
+    glBindTexture(GL_TEXTURE_2D, upscaleTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 void reportIfIncomplete() {
@@ -70,10 +83,13 @@ void reportIfIncomplete() {
 
 void resizeRenderTargets(GLsizei width, GLsizei height) {
     // Same names, new storage: the framebuffers keep their attachments.
+    renderTargetWidth = width;
+    renderTargetHeight = height;
     for (GLuint i = 0; i < 2; ++i) {
         allocateColorTexture(sceneColorTextures[i], width, height);
         allocateColorTexture(pingpongTextures[i], width, height);
     }
+    allocateUpscaleTexture(width, height);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, hdrDepthRenderbuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, width, height);
@@ -88,8 +104,11 @@ void resizeShadowMaps(GLsizei size) {
 }
 
 void createRenderTargets() {
-    const GLsizei width = static_cast<GLsizei>(renderSettings.windowWidth);
-    const GLsizei height = static_cast<GLsizei>(renderSettings.windowHeight);
+    const Quality quality = renderSettings.quality;
+    const GLsizei width = renderSizeFor(quality, static_cast<GLsizei>(renderSettings.windowWidth));
+    const GLsizei height = renderSizeFor(quality, static_cast<GLsizei>(renderSettings.windowHeight));
+    renderTargetWidth = width;
+    renderTargetHeight = height;
 
     glUseProgram(postProcessingShader->program);
     setSampler(*postProcessingShader, "sceneTex", 0);
@@ -121,6 +140,15 @@ void createRenderTargets() {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pingpongTextures[i], 0);
         reportIfIncomplete();
     }
+
+    // The finished picture of a lower quality, before it is scaled up to the screen.
+    glGenFramebuffers(1, &upscaleFramebuffer);
+    glGenTextures(1, &upscaleTexture);
+    glBindFramebuffer(GL_FRAMEBUFFER, upscaleFramebuffer);
+    allocateUpscaleTexture(width, height);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, upscaleTexture, 0);
+    reportIfIncomplete();
+    glBindFramebuffer(GL_FRAMEBUFFER, pingpongFramebuffers[1]);
 
     glUseProgram(mainShader->program);
     setSampler(*mainShader, "colorTextureSampler", 0);

@@ -1,6 +1,7 @@
 // The off-screen targets the frame renders into: shadow map, HDR scene with a bright
-// output, and the two bloom ping-pong buffers. Made at start-up at the window's size and
-// re-sized with the window; they go with the context at shutdown.
+// output, the two bloom ping-pong buffers and, below high quality, the finished picture
+// before it is scaled up. Made at start-up at the window's size (scaled by the quality) and
+// re-sized with the window and the quality; they go with the context at shutdown.
 #pragma once
 
 #include <GL/glew.h>
@@ -23,12 +24,22 @@ extern GLuint shadowDepthTexture;
 // The still casters alone, drawn only when the sun's box or one of them moves.
 extern GLuint stillShadowFramebuffer;
 extern GLuint stillShadowDepthTexture;
+// Below high quality the post-processing pass writes the finished picture here, at the
+// targets' size, and it is scaled up onto the screen from it; 8 bits a channel, like the
+// screen.
+extern GLuint upscaleFramebuffer;
+extern GLuint upscaleTexture;
+// The size the window-sized targets have now: the window's, or less at a lower quality.
+extern GLsizei renderTargetWidth;   // pixels
+extern GLsizei renderTargetHeight;  // pixels
 
-// Also fixes the sampler units of the post-processing and main programs.
+// At the window's size scaled by renderSettings.quality. Also fixes the sampler units of the
+// post-processing and main programs.
 void createRenderTargets();
 
-// Gives the window-sized targets (scene, bloom, bright tiles) width x height pixels, keeping
-// their names. The shadow map keeps its size.
+// Gives the window-sized targets (scene, bloom, bright tiles, upscale) width x height
+// pixels, keeping their names: the window's size scaled by the quality. The shadow map
+// keeps its size.
 void resizeRenderTargets(GLsizei width, GLsizei height);
 
 // Gives both shadow maps size x size texels, keeping their names; the scene redraws them

@@ -15,6 +15,8 @@
 #include "app/command_line.h"
 #include "app/frame_loop.h"
 #include "app/keys.h"
+#include "app/quality.h"
+#include "app/quality_argument.h"
 #include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/replay.h"
@@ -234,8 +236,8 @@ bool switchToTrack(int number) {
 }
 
 int runGame(int argc, const char* const* argv) {
-    // "--replay FILE" and "--track N" may stand anywhere; the rest are the width, height and
-    // full-screen flag.
+    // "--replay FILE", "--track N" and "--quality LEVEL" may stand anywhere; the rest are the
+    // width, height and full-screen flag.
     const ReplayArguments replay = takeReplayArguments(argc, argv);
     if (!replay.error.empty()) {
         std::fprintf(stderr, "%s\n", replay.error.c_str());
@@ -245,8 +247,13 @@ int runGame(int argc, const char* const* argv) {
     if (!trackArgument.ok) {
         fatalExit(trackArgument.error);
     }
+    const QualityArgument qualityArgument =
+        takeQualityArgument(static_cast<int>(trackArgument.rest.size()), trackArgument.rest.data());
+    if (!qualityArgument.ok) {
+        fatalExit(qualityArgument.error);
+    }
     const CommandLineResult arguments =
-        parseCommandLine(static_cast<int>(trackArgument.rest.size()), trackArgument.rest.data());
+        parseCommandLine(static_cast<int>(qualityArgument.rest.size()), qualityArgument.rest.data());
     if (!arguments.ok) {
         fatalExit(arguments.error);
     }
@@ -260,8 +267,16 @@ int runGame(int argc, const char* const* argv) {
         }
     }
     const trial::Track& track = *trial::findTrack(trackNumber);
+    // The quality the player chose last time, unless the command line picks one for this run.
+    const std::optional<Quality> keptQuality = qualityFromSettingsFile();
+    renderSettings.quality = qualityArgument.quality.value_or(keptQuality.value_or(Quality::High));
 
     printLine("Starting QUARN game");
+    // A picture below the design's is never a surprise: the console says which and why.
+    if (renderSettings.quality != Quality::High) {
+        printLine(std::string("Quality: ") + qualityLevel(renderSettings.quality).name +
+                  (qualityArgument.quality ? " (from the command line)" : " (kept from the last run; F12 changes it)"));
+    }
     // The level's images are read on a second thread while the window, the programs, the
     // targets and the level's import take the first.
     std::optional<ImagePreloader> images;

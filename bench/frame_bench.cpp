@@ -3,7 +3,7 @@
 // frame, and the time from process start to the first presented frame.
 //
 // Usage, from the asset folder on an X display:
-//   xvfb-run -a ../bench/frame_bench [frames] [width height]
+//   xvfb-run -a ../bench/frame_bench [frames] [width height] [--quality low|medium|high]
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 
 #include "app/audio.h"
 #include "app/frame_profiler.h"
+#include "app/render_settings.h"
 #include "app/startup.h"
 
 namespace {
@@ -92,7 +93,8 @@ public:
     }
 
     void report() const {
-        std::printf("\nframe benchmark: %d frames\n", framesToRun);
+        std::printf("\nframe benchmark: %d frames at quality %s\n", framesToRun,
+                    quarn::qualityLevel(quarn::renderSettings.quality).name);
         std::printf("%-16s %12s %12s\n", "pass", "gpu ms", "cpu ms");
         for (size_t i = 0; i < kPassCount; ++i) {
             std::printf("%-16s %12.2f %12.2f\n", kPassNames[i], median(gpu[i]), median(cpu[i]));
@@ -130,7 +132,7 @@ private:
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
-    // The rest of the arguments are the game's own (width, height).
+    // The rest of the arguments are the game's own (width, height, --quality).
     std::vector<const char*> gameArguments = {argv[0]};
     for (int i = 2; i < argc; ++i) {
         gameArguments.push_back(argv[i]);

@@ -9,7 +9,8 @@
 # launcher gives it (the C library's large allocations on huge pages).
 #
 # Usage: bench/speed.sh [build dir] [naive_chain.cpp]
-#   QUARN_SPEED_ROUNDS (3), QUARN_SPEED_FRAMES (40), QUARN_SPEED_SIZES ("800x600 1920x1080")
+#   QUARN_SPEED_ROUNDS (3), QUARN_SPEED_FRAMES (40), QUARN_SPEED_SIZES ("800x600 1920x1080"),
+#   QUARN_SPEED_QUALITY (high): the game's quality level; the naive chain has only one.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +19,7 @@ naive_source=${2:-$root/../shared/bench/naive_chain.cpp}
 rounds=${QUARN_SPEED_ROUNDS:-3}
 frames=${QUARN_SPEED_FRAMES:-40}
 sizes=${QUARN_SPEED_SIZES:-800x600 1920x1080}
+quality=${QUARN_SPEED_QUALITY:-high}
 
 for tool in "$build/bench/frame_bench" "$build/bench/floor_bench"; do
     [[ -x $tool ]] || { echo "speed: $tool is missing; build the project first" >&2; exit 1; }
@@ -33,13 +35,13 @@ g++ -O2 -std=c++17 "$naive_source" -o "$work/naive_chain" -lglfw -lGLEW -lGL
 # Everything below runs on one X server, one program at a time.
 cat >"$work/rounds.sh" <<'INNER'
 set -euo pipefail
-build=$1 work=$2 rounds=$3 frames=$4 sizes=$5
+build=$1 work=$2 rounds=$3 frames=$4 sizes=$5 quality=$6
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 for size in $sizes; do
     width=${size%x*} height=${size#*x}
     game=() naive=() startup=()
     for round in $(seq "$rounds"); do
-        report=$(cd "$build/assets" && "$build/bench/frame_bench" "$frames" "$width" "$height" 2>/dev/null)
+        report=$(cd "$build/assets" && "$build/bench/frame_bench" "$frames" "$width" "$height" --quality "$quality" 2>/dev/null)
         game+=("$(awk '/^whole frame/ { print $3 }' <<<"$report")")
         startup+=("$(awk '/^start-up/ { print $2 }' <<<"$report")")
         naive+=("$("$work/naive_chain" "$width" "$height" 4096 20000 "$frames" |
@@ -50,10 +52,10 @@ for size in $sizes; do
     game_median=$(printf '%s\n' "${game[@]}" | median)
     naive_median=$(printf '%s\n' "${naive[@]}" | median)
     startup_median=$(printf '%s\n' "${startup[@]}" | median)
-    awk -v s="$size" -v g="$game_median" -v n="$naive_median" -v f="$floor" -v u="$startup_median" 'BEGIN {
-        printf "%-10s game %8.2f ms   naive chain %8.2f ms   ratio %.3f   floor %.3f ms   game %.1f floors   naive %.1f floors   start-up %.0f ms\n",
+    awk -v s="$size $quality" -v g="$game_median" -v n="$naive_median" -v f="$floor" -v u="$startup_median" 'BEGIN {
+        printf "%-16s game %8.2f ms   naive chain %8.2f ms   ratio %.3f   floor %.3f ms   game %.1f floors   naive %.1f floors   start-up %.0f ms\n",
             s, g, n, g / n, f, g / f, n / f, u }'
 done
 INNER
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-    bash "$work/rounds.sh" "$build" "$work" "$rounds" "$frames" "$sizes"
+    bash "$work/rounds.sh" "$build" "$work" "$rounds" "$frames" "$sizes" "$quality"

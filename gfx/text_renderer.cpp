@@ -232,8 +232,7 @@ void renderText(Shader* shader, const std::string& text, float x, float y, float
     // Re-specified on every call, which leaves the HDR target's depth undefined for the
     // rest of the frame; nothing after the overlay reads it.
     glBindRenderbuffer(GL_RENDERBUFFER, hdrDepthRenderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, static_cast<GLsizei>(renderSettings.windowWidth),
-                          static_cast<GLsizei>(renderSettings.windowHeight));
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, renderTargetWidth, renderTargetHeight);
 
     glUniform3f(glGetUniformLocation(shader->program, "textColor"), color.x, color.y, color.z);
     const GLint passLocation = glGetUniformLocation(shader->program, "outlinePass");

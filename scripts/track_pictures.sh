@@ -16,8 +16,8 @@ for track in 1 2 3 4 5; do
     map=$build/level_map_track$track.png
     [ "$track" -eq 1 ] && map=$build/level_map.png
     cp "$map" "$docs/track$track-map.png"
-    # Its own data folder: the picture never reads or writes the player's best time.
-    XDG_DATA_HOME=$scratch xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+    # Its own data folder: the picture never reads or writes the player's best time or settings.
+    XDG_DATA_HOME=$scratch XDG_CONFIG_HOME=$scratch xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
         "$build/tests/e2e/fixed_view" overview --track "$track" \
         --capture "$scratch/track$track.ppm" --overlay picture 960 540 >/dev/null 2>&1
     convert "$scratch/track$track.ppm" "$docs/track$track-view.png"

@@ -385,6 +385,132 @@ TEST_F(FrameTest, AResizedWindowKeepsThePicturesShape) {
     EXPECT_EQ(renderSettings.windowHeight, 600u);
 }
 
+// Notes the viewport each pass leaves and what the screen shows at the end of the frame.
+class ViewportAndScreenRecorder : public ScreenRecorder {
+public:
+    using ScreenRecorder::ScreenRecorder;
+    void endPass(FramePass pass) override {
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        viewports[static_cast<int>(pass)] = glm::ivec4(viewport[0], viewport[1], viewport[2], viewport[3]);
+        ScreenRecorder::endPass(pass);
+    }
+    glm::ivec4 viewports[static_cast<int>(FramePass::Count)] = {};
+};
+
+glm::ivec2 textureSize(GLuint texture) {
+    glm::ivec2 size(0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &size.x);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &size.y);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return size;
+}
+
+glm::ivec2 renderbufferSize(GLuint renderbuffer) {
+    glm::ivec2 size(0);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &size.x);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return size;
+}
+
+// Below high, the 3-D passes and the bloom draw into smaller targets, the post-processing
+// pass finishes the picture at their size, it is scaled up onto the whole screen, and the
+// overlay comes after it at the window's resolution: the pause card's red "PAUSED" covers the same pixels, as sharp as at high (drawn
+// into the small target and scaled up, its edges would blur). The picture is as bright as at
+// high: nothing black, nothing out of place.
+TEST_F(FrameTest, LowerQualitiesDrawTheSceneSmallerAndTheTextAtTheWindowsSize) {
+    level->paused = true;
+    renderSettings.showFrameTime = false;
+    setHudTextSink([](Shader* shader, const std::string& text, float x, float y, float scale, glm::vec3 color) {
+        if (text == "PAUSED") {
+            renderText(shader, text, x, y, scale, color);
+        }
+    });
+    const glm::vec3 red(1.0f, 0.1f, 0.1f);  // the card's banner colour
+    const auto redPixels = [&](const std::vector<float>& screen) {
+        std::vector<bool> found(screen.size() / 3, false);
+        for (size_t i = 0; i < found.size(); ++i) {
+            const glm::vec3 shown(screen[3 * i], screen[3 * i + 1], screen[3 * i + 2]);
+            found[i] = glm::all(glm::lessThan(glm::abs(shown - red), glm::vec3(0.1f)));
+        }
+        return found;
+    };
+    const auto meanLuminance = [](const std::vector<float>& screen) {
+        double sum = 0.0;
+        for (size_t i = 0; i < screen.size(); i += 3) {
+            sum += 0.2126 * screen[i] + 0.7152 * screen[i + 1] + 0.0722 * screen[i + 2];
+        }
+        return sum / static_cast<double>(screen.size() / 3);
+    };
+    struct Level {
+        Quality quality;
+        glm::ivec2 size;  // of the 3-D passes, for the 800 x 600 window
+        std::vector<FramePass> passes;
+    };
+    const std::vector<FramePass> designed = {Pass::Update, Pass::Sound, Pass::Shadow, Pass::Main, Pass::LightSources,
+                                             Pass::Bloom, Pass::Overlay, Pass::PostProcess, Pass::Present};
+    const std::vector<FramePass> overlayLast = {Pass::Update, Pass::Sound, Pass::Shadow, Pass::Main, Pass::LightSources,
+                                                Pass::Bloom, Pass::PostProcess, Pass::Overlay, Pass::Present};
+    const Level levels[] = {
+        {Quality::High, {800, 600}, designed},
+        {Quality::Medium, {600, 450}, overlayLast},
+        {Quality::Low, {400, 300}, overlayLast},
+    };
+    const glm::ivec4 wholeWindow(0, 0, 800, 600);
+    std::vector<bool> highText;
+    double highLuminance = 0.0;
+    for (const Level& l : levels) {
+        SCOPED_TRACE(qualityLevel(l.quality).name);
+        renderSettings.quality = l.quality;
+        ViewportAndScreenRecorder recorder(2);
+        runFrames(recorder);
+        glfwSetWindowShouldClose(window, GLFW_FALSE);
+        EXPECT_EQ(recorder.passes.back(), l.passes);
+        const glm::ivec4 scene(0, 0, l.size.x, l.size.y);
+        EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Main)], scene);
+        EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Bloom)], scene);
+        EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::PostProcess)], wholeWindow);
+        EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Overlay)], l.quality == Quality::High ? scene : wholeWindow);
+        for (GLuint texture : {sceneColorTextures[0], sceneColorTextures[1], pingpongTextures[0], pingpongTextures[1],
+                               upscaleTexture}) {
+            EXPECT_EQ(textureSize(texture), l.size);
+        }
+        // The overlay re-specifies the scene's depth: at the target's size, not the window's.
+        EXPECT_EQ(renderbufferSize(hdrDepthRenderbuffer), l.size);
+
+        const std::vector<bool> text = redPixels(recorder.shown);
+        const double luminance = meanLuminance(recorder.shown);
+        if (l.quality == Quality::High) {
+            highText = text;
+            highLuminance = luminance;
+            continue;
+        }
+        size_t inHigh = 0;
+        size_t inBoth = 0;
+        size_t inThis = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            inHigh += highText[i] ? 1 : 0;
+            inThis += text[i] ? 1 : 0;
+            inBoth += highText[i] && text[i] ? 1 : 0;
+        }
+        ASSERT_GT(inHigh, 400u) << "no red text at high";
+        EXPECT_GE(inBoth, inHigh * 97 / 100) << "the text lost pixels";
+        EXPECT_LE(inThis, inHigh * 103 / 100) << "the text grew";
+        EXPECT_NEAR(luminance, highLuminance, 0.03);
+    }
+    setHudTextSink(nullptr);
+
+    // Back at high, the targets are the window's size again.
+    renderSettings.quality = Quality::High;
+    FrameRecorder back(1);
+    runFrames(back);
+    EXPECT_EQ(textureSize(sceneColorTextures[0]), glm::ivec2(800, 600));
+    EXPECT_EQ(renderbufferSize(hdrDepthRenderbuffer), glm::ivec2(800, 600));
+}
+
 // Minimised, the framebuffer is 0 x 0: nothing is drawn, the game goes on and is heard, no
 // GL error (the fixture fails on any), and the next frame of a restored window draws in full.
 TEST_F(FrameTest, AMinimisedWindowSkipsDrawingButTheGameGoesOn) {

@@ -183,16 +183,16 @@ TEST_F(HudLayoutTest, TheTrackListOverACardStaysInsideTheWindow) {
 
 TEST_F(HudLayoutTest, EveryLineInsideTheWindowAndNoTwoOverlap) {
     const RunCase runs[] = {
-        {"running", makeRun(false, false, false, false, ""), 10},
+        {"running", makeRun(false, false, false, false, ""), 11},
         {"won", makeRun(true, false, false, true, "Not a record: the track was left"), 10},
         {"lost", makeRun(false, true, false, false, "The crate fell into the lake"), 10},
         {"paused", makeRun(false, false, true, false, ""), 9},
         // fps 2, status, timer, banner, time and its difference, best, splits, medal and sum, keys 2
         {"record win", recordWin(), 11},
-        {"split under the timer", splitShown(), 10},
+        {"split under the timer", splitShown(), 11},
         {"paused, targets", pausedWithTargets(), 10},
-        // fps 2, status, help 5, timer, best, the crate's hint: the reason and the track wait
-        {"practice on the crate", practiceOnTheCrate(), 11},
+        // fps 2, status, help 6, timer, best, the crate's hint: the reason and the track wait
+        {"practice on the crate", practiceOnTheCrate(), 12},
     };
     for (const WindowCase& w : kWindows) {
         for (const RunCase& r : runs) {

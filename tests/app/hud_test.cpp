@@ -72,19 +72,20 @@ TEST_F(HudTest, DefaultLayoutAt800x600ShowsOnlyRateAndTime) {
 }
 
 // Without a font loaded every line measures 0 px: lines sit at their anchors unshrunk.
-TEST_F(HudTest, HelpBlockComesFirstFiveLinesATenthApart) {
+TEST_F(HudTest, HelpBlockComesFirstSixLinesATenthApart) {
     renderSettings.showHelp = true;
     const std::vector<TextCall> drawn = draw();
-    ASSERT_EQ(drawn.size(), 7u);
-    const float expectedY[] = {480.0f, 420.0f, 360.0f, 300.0f, 240.0f};
+    ASSERT_EQ(drawn.size(), 8u);
+    const float expectedY[] = {480.0f, 420.0f, 360.0f, 300.0f, 240.0f, 180.0f};
     const std::string expectedText[] = {
         "Press UP or DOWN (arrow) keys to walk",
         "Press LEFT or RIGHT (arrow) keys to turn left or right",
         "Press SPACE key to jump",
         "Survive the dangerous trial and make it in time!",
         "R: go on   ENTER: new run   P: pause   M: sound   ESC: quit",
+        "F12: picture quality (low, medium, high)",
     };
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(drawn[i].text, expectedText[i]);
         EXPECT_FLOAT_EQ(drawn[i].x, 80.0f);
         EXPECT_FLOAT_EQ(drawn[i].y, expectedY[i]);
@@ -114,12 +115,12 @@ TEST_F(HudTest, TextScalesWithTheWindow) {
         statusMessageTime = 1.0f;
         tickStatusMessage(0.0f);
         const std::vector<TextCall> drawn = draw();
-        ASSERT_EQ(drawn.size(), 8u);
+        ASSERT_EQ(drawn.size(), 9u);
         EXPECT_FLOAT_EQ(drawn[0].x, static_cast<float>(c.width) / 10.0f);
         EXPECT_FLOAT_EQ(drawn[0].y, static_cast<float>(c.height) * 0.8f);
         EXPECT_FLOAT_EQ(drawn[0].scale, 0.6f * c.factor);
-        EXPECT_FLOAT_EQ(drawn[5].scale, 0.6f * c.factor);  // the frame rate
-        EXPECT_FLOAT_EQ(drawn[7].scale, 0.4f * c.factor);  // the status message
+        EXPECT_FLOAT_EQ(drawn[6].scale, 0.6f * c.factor);  // the frame rate
+        EXPECT_FLOAT_EQ(drawn[8].scale, 0.4f * c.factor);  // the status message
     }
 }
 

@@ -2,6 +2,9 @@
 // context is there because F3 switches the polygon mode.
 #include "app/keys.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/render_settings.h"
@@ -28,6 +31,7 @@ void expectSameSettings(const RenderSettings& actual, const RenderSettings& expe
     EXPECT_EQ(actual.windowWidth, expected.windowWidth);
     EXPECT_EQ(actual.windowHeight, expected.windowHeight);
     EXPECT_EQ(actual.fullscreen, expected.fullscreen);
+    EXPECT_EQ(actual.quality, expected.quality);
 }
 
 class KeysTest : public test::GlTest {
@@ -134,11 +138,45 @@ TEST_F(KeysTest, ReleasesRepeatsAndOtherKeysDoNothing) {
         keyCallback(window, key, 0, kRelease, 0);
         keyCallback(window, key, 0, kRepeat, 0);
     }
-    for (int key : {GLFW_KEY_F12, GLFW_KEY_ESCAPE, GLFW_KEY_R, GLFW_KEY_UNKNOWN}) {
+    for (int key : {GLFW_KEY_F13, GLFW_KEY_ESCAPE, GLFW_KEY_R, GLFW_KEY_UNKNOWN}) {
         press(key);
     }
     expectSameSettings(renderSettings, RenderSettings());
     expectUntouchedMessage();
+}
+
+// F12 steps the quality round and confirms each level; each step is written to the settings
+// file (in a config folder of the test's own), a repeat or a release steps nothing.
+TEST_F(KeysTest, F12StepsTheQualityRoundAndKeepsEachStep) {
+    char pattern[] = "/tmp/quarn_keys_config_XXXXXX";
+    const std::string config = mkdtemp(pattern);
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = saved != nullptr ? saved : "";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const struct {
+        Quality quality;
+        const char* message;
+    } steps[] = {{Quality::Low, "Quality: low"}, {Quality::Medium, "Quality: medium"},
+                 {Quality::High, "Quality: high"}, {Quality::Low, "Quality: low"}};
+    for (const auto& step : steps) {
+        statusMessageTime = 0.0f;
+        press(GLFW_KEY_F12);
+        keyCallback(window, GLFW_KEY_F12, 0, kRepeat, 0);
+        keyCallback(window, GLFW_KEY_F12, 0, kRelease, 0);
+        EXPECT_EQ(renderSettings.quality, step.quality);
+        EXPECT_EQ(statusMessage, step.message);
+        EXPECT_EQ(statusMessageTime, 3.0f);
+        std::ifstream file(config + "/quarn/settings");
+        std::string line;
+        std::getline(file, line);
+        EXPECT_EQ(line, std::string("quality = ") + qualityLevel(step.quality).name);
+    }
+    if (saved != nullptr) {
+        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    std::filesystem::remove_all(config);
 }
 
 TEST_F(KeysTest, SceneKeysWithoutASceneFlipAndConfirmNothing) {

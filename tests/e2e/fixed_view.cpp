@@ -9,14 +9,15 @@
 // Usage, from the asset folder on an X display:
 //   fixed_view <start|lake|rocks|crate|sun|overview|turn0..turn3|ring|arch|jump>
 //              [--lost [--note TEXT] | --won | --paused] [--capture FILE --overlay SETTING] [--track N]
-//              [width height]
+//              [--quality LEVEL] [width height]
 //
 // "--paused" holds the game paused from the first frame (the pause card); "--note" gives the
 // lost run's card its reason line. "--won" stages a record run's win against the best on
 // record (which must have splits): its gates passed at the best's splits less 0.5 s, but for
 // one 0.8 s behind, and the crate reached 0.7 s under the best, through the Scene's own
 // splits, sum of best and best time. "overview" looks down the chosen track from high over its
-// start. --track goes on to the game as it is, and the viewpoints follow that track's layout.
+// start. --track goes on to the game as it is, and the viewpoints follow that track's layout;
+// so does --quality LEVEL (the pictures of a lower quality in docs/).
 //
 // --capture makes one repeatable frame and writes it to FILE (binary PPM), then quits: the
 // clock is pinned to 0.1 s a frame (sky, water and game steps alike), the help lines stand

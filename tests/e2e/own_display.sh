@@ -25,5 +25,9 @@ done
 [ -s "$display_file" ] || { echo "FAIL: Xvfb gave no display within 30 s" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$display_file")"
 unset XAUTHORITY
+# The game's settings (the quality) from a config folder of the test's own, never the user's.
+config_home=$(mktemp -d)
+trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -rf "$display_file" "$config_home"' EXIT
+export XDG_CONFIG_HOME=$config_home
 
 bash "$@"

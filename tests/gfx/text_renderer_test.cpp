@@ -31,6 +31,9 @@ protected:
             textShader = std::make_unique<Shader>(QUARN_SHADER_DIR "/text_shader.vert",
                                                   QUARN_SHADER_DIR "/text_shader.frag");
             glGenRenderbuffers(1, &hdrDepthRenderbuffer);
+            // The HDR target's size, as createRenderTargets leaves it for the default window.
+            renderTargetWidth = 800;
+            renderTargetHeight = 600;
             testing::internal::CaptureStdout();
             initTextRenderer(QUARN_TEST_FONT);
             startOutput() = testing::internal::GetCapturedStdout();
