@@ -83,13 +83,17 @@ void followWindowSize(GLsizei screenWidth, GLsizei screenHeight) {
     app::scene->camera->height = screenHeight;
 }
 
-// The window-sized targets are re-made at the window's size scaled by the quality, in the
-// frame that finds the window or the quality changed.
+// The window-sized targets are re-made at the window's size scaled by the quality, and the
+// shadow maps at the quality's size, in the frame that finds the window or the quality changed.
 void followRenderSize() {
     const GLsizei width = renderSizeFor(renderSettings.quality, static_cast<GLsizei>(renderSettings.windowWidth));
     const GLsizei height = renderSizeFor(renderSettings.quality, static_cast<GLsizei>(renderSettings.windowHeight));
     if (width != renderTargetWidth || height != renderTargetHeight) {
         resizeRenderTargets(width, height);
+    }
+    const GLsizei shadowSize = qualityLevel(renderSettings.quality).shadowMapSize;
+    if (shadowSize != shadowMapSize) {
+        resizeShadowMaps(shadowSize);
     }
 }
 

@@ -392,7 +392,8 @@ void renderHudFor(const HudRun& run) {
 
     // On the crate but off its middle: the run goes on until the hero stands on the spot.
     if (run.offWinSpot && banner == nullptr) {
-        drawCentred("Stand on the green square to finish", height * 0.3f, kCardSmallScale * scale, kWinHintColor);
+        // Between the status message and the last help line.
+        drawCentred("Stand on the green square to finish", height * 0.2f, kCardSmallScale * scale, kWinHintColor);
     }
 
     if (banner != nullptr) {

@@ -15,9 +15,10 @@ namespace {
 // a software rasterizer goes with the pixels they fill. Bloom at a smaller size reaches
 // further per pass (a texel covers more of the window), so fewer passes give about the same
 // glow: a kernel of n passes spreads sqrt(n / 4) texels, 1.6 window pixels at high.
-// The shadow map keeps its size on every level for now.
+// Low's shadow map has a quarter of the texels: a redraw of the still casters and the copy
+// behind the moving ones cost a quarter, and a texel (5 cm) is still finer than low's pixels.
 const QualityLevel kLevels[] = {
-    {"low", 0.5f, 2, kShadowMapSize},
+    {"low", 0.5f, 2, kShadowMapSize / 2},
     {"medium", 0.75f, 6, kShadowMapSize},
     {"high", 1.0f, 10, kShadowMapSize},
 };

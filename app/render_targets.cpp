@@ -61,6 +61,8 @@ void attachShadowTexture(GLuint framebuffer, GLuint texture) {
         std::printf("Framebuffer error, status: 0x%x\n", status);
         std::fflush(stdout);
     }
+}
+
 // The finished picture below high quality, as the screen would hold it; filtered when it is
 // scaled up.
 void allocateUpscaleTexture(GLsizei width, GLsizei height) {
@@ -109,6 +111,7 @@ void createRenderTargets() {
     const GLsizei height = renderSizeFor(quality, static_cast<GLsizei>(renderSettings.windowHeight));
     renderTargetWidth = width;
     renderTargetHeight = height;
+    shadowMapSize = qualityLevel(quality).shadowMapSize;
 
     glUseProgram(postProcessingShader->program);
     setSampler(*postProcessingShader, "sceneTex", 0);

@@ -351,14 +351,9 @@ TEST_F(FrameTest, AResizedWindowKeepsThePicturesShape) {
         runFrames(recorder);
         glfwSetWindowShouldClose(window, GLFW_FALSE);
         const glm::ivec4 screen(0, 0, 1100, 500);
+        // The shadow map is drawn whole, whatever the window (a lower quality's smaller map
+        // too: LowerQualitiesDrawTheSceneSmallerAndTheTextAtTheWindowsSize).
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Shadow)], glm::ivec4(0, 0, 4096, 4096));
-        // A smaller shadow map is drawn whole, whatever the window.
-        resizeShadowMaps(1024);
-        ViewportRecorder small(1);
-        runFrames(small);
-        glfwSetWindowShouldClose(window, GLFW_FALSE);
-        resizeShadowMaps(kShadowMapSize);
-        EXPECT_EQ(small.viewports[static_cast<int>(Pass::Shadow)], glm::ivec4(0, 0, 1024, 1024));
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Main)], screen);
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Overlay)], screen);
         if (!wireframe) {
@@ -449,15 +444,16 @@ TEST_F(FrameTest, LowerQualitiesDrawTheSceneSmallerAndTheTextAtTheWindowsSize) {
         Quality quality;
         glm::ivec2 size;  // of the 3-D passes, for the 800 x 600 window
         std::vector<FramePass> passes;
+        GLsizei shadowMap;  // texels a side
     };
     const std::vector<FramePass> designed = {Pass::Update, Pass::Sound, Pass::Shadow, Pass::Main, Pass::LightSources,
                                              Pass::Bloom, Pass::Overlay, Pass::PostProcess, Pass::Present};
     const std::vector<FramePass> overlayLast = {Pass::Update, Pass::Sound, Pass::Shadow, Pass::Main, Pass::LightSources,
                                                 Pass::Bloom, Pass::PostProcess, Pass::Overlay, Pass::Present};
     const Level levels[] = {
-        {Quality::High, {800, 600}, designed},
-        {Quality::Medium, {600, 450}, overlayLast},
-        {Quality::Low, {400, 300}, overlayLast},
+        {Quality::High, {800, 600}, designed, 4096},
+        {Quality::Medium, {600, 450}, overlayLast, 4096},
+        {Quality::Low, {400, 300}, overlayLast, 2048},
     };
     const glm::ivec4 wholeWindow(0, 0, 800, 600);
     std::vector<bool> highText;
@@ -472,6 +468,9 @@ TEST_F(FrameTest, LowerQualitiesDrawTheSceneSmallerAndTheTextAtTheWindowsSize) {
         const glm::ivec4 scene(0, 0, l.size.x, l.size.y);
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Main)], scene);
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Bloom)], scene);
+        EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Shadow)], glm::ivec4(0, 0, l.shadowMap, l.shadowMap));
+        EXPECT_EQ(textureSize(shadowDepthTexture), glm::ivec2(l.shadowMap));
+        EXPECT_EQ(textureSize(stillShadowDepthTexture), glm::ivec2(l.shadowMap));
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::PostProcess)], wholeWindow);
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Overlay)], l.quality == Quality::High ? scene : wholeWindow);
         for (GLuint texture : {sceneColorTextures[0], sceneColorTextures[1], pingpongTextures[0], pingpongTextures[1],
