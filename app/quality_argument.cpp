@@ -1,6 +1,6 @@
 #include "app/quality_argument.h"
 
-#include <cstring>
+#include "app/option_argument.h"
 
 namespace quarn {
 
@@ -16,32 +16,16 @@ QualityArgument failure(const std::string& text) {
 }  // namespace
 
 QualityArgument takeQualityArgument(int argc, const char* const* argv) {
-    constexpr const char* kFlag = "--quality";
-    const size_t flagLength = std::strlen(kFlag);
-    QualityArgument result;
-    bool given = false;
-    const char* name = nullptr;
-    for (int i = 0; i < argc; ++i) {
-        const char* arg = argv[i];
-        const bool flag = i > 0 && std::strcmp(arg, kFlag) == 0;
-        const bool joined = i > 0 && std::strncmp(arg, kFlag, flagLength) == 0 && arg[flagLength] == '=';
-        if (!flag && !joined) {
-            result.rest.push_back(arg);
-            continue;
-        }
-        if (given) {
-            return failure("ERROR: --quality is given twice");
-        }
-        given = true;
-        if (joined) {
-            name = arg + flagLength + 1;
-        } else if (i + 1 < argc) {
-            name = argv[++i];
-        }
+    const OptionArgument option = takeOption(argc, argv, "--quality");
+    if (option.twice) {
+        return failure("ERROR: --quality is given twice");
     }
-    if (!given) {
+    QualityArgument result;
+    result.rest = option.rest;
+    if (!option.given) {
         return result;
     }
+    const char* name = option.value;
     result.quality = name != nullptr ? qualityNamed(name) : std::nullopt;
     if (!result.quality) {
         const std::string asked = name != nullptr ? std::string(" ") + name : std::string();

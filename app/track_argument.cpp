@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
+#include "app/option_argument.h"
 #include "trial/tracks.h"
 
 namespace quarn {
@@ -35,34 +35,16 @@ TrackArgument failure(const std::string& text) {
 }  // namespace
 
 TrackArgument takeTrackArgument(int argc, const char* const* argv) {
-    constexpr const char* kFlag = "--track";
-    const size_t flagLength = std::strlen(kFlag);
-    TrackArgument result;
-    bool given = false;
-    const char* number = nullptr;
-    for (int i = 0; i < argc; ++i) {
-        const char* arg = argv[i];
-        const bool flag = i > 0 && std::strcmp(arg, kFlag) == 0;
-        const bool joined = i > 0 && std::strncmp(arg, kFlag, flagLength) == 0 && arg[flagLength] == '=';
-        if (!flag && !joined) {
-            result.rest.push_back(arg);
-            continue;
-        }
-        if (given) {
-            return failure("ERROR: --track is given twice");
-        }
-        given = true;
-        if (joined) {
-            number = arg + flagLength + 1;
-        } else if (i + 1 < argc) {
-            number = argv[++i];
-        } else {
-            number = nullptr;
-        }
+    const OptionArgument option = takeOption(argc, argv, "--track");
+    if (option.twice) {
+        return failure("ERROR: --track is given twice");
     }
-    if (!given) {
+    TrackArgument result;
+    result.rest = option.rest;
+    if (!option.given) {
         return result;
     }
+    const char* number = option.value;
     int track = 0;
     const std::string tracks = "the tracks are " + trial::trackListText();
     if (!parseTrackNumber(number, track)) {
