@@ -17,8 +17,14 @@ source "$root/tests/sanitizer/options.sh"
 cmake --build "$root/build-asan" -j "$(nproc)"
 cd "$root/build-asan"
 # Every path once: the frame-rate tables run here at 10 frames a second and on the jittered
-# clock only (the other rates run the same code), and the generator's determinism and the
-# scenery pictures (the render chain that e2e.render drives) in the first run only.
-export GTEST_FILTER="-*/1000fps:*/144fps:*/60fps:*/30fps:*/5fps:*/3fps:*_60fps:LevelFiles.GeneratingTwiceGivesIdenticalFiles"
+# clock only (the other rates run the same code), the per-track tables on the first track
+# only (the others differ in data, not in code), and the generator's determinism in the
+# first run only. Of the end-to-end tests, those whose code also runs in process here are
+# left to the first run: the render chain's pictures (e2e.render, e2e.scenery; frame_test),
+# the quality levels, F12 and the settings file (e2e.quality; frame_test, keys_test,
+# settings_file_test), a replay to its finish (e2e.replay; replay_test) and a resize, a
+# minimised window, pause and a new run (e2e.comforts; frame_test, run_test). The real
+# binary's own start, command line, keys, tracks, sound and damaged files stay here.
+export GTEST_FILTER="-*/1000fps:*/144fps:*/60fps:*/30fps:*/5fps:*/3fps:*_60fps:*/track2:*/track3:*/track4:*/track5:LevelFiles.GeneratingTwiceGivesIdenticalFiles"
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "${sanitizer_env[@]}" ctest --output-on-failure --timeout 900 -j "$(nproc)" \
-    -E "^e2e\.(install|package|scenery)$"
+    -E "^e2e\.(install|package|scenery|render|quality|replay|comforts)$"

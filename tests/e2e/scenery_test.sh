@@ -48,11 +48,32 @@ shoot() {
     stop_game
 }
 
-for view in start lake rocks crate; do
-    shoot "$view" "$view"
-done
+# shoot_plain <view> <name> [--lost]: only <name>-plain.png, F2 pressed as the window
+# opens (the game reads it at its first frame).
+shoot_plain() {
+    local view=$1 name=$2
+    shift 2
+    start_game "$view" "$@" "$WIDTH" "$HEIGHT"
+    press_key F2
+    wait_for_line "Loading assets from files via assimp and setting up scene..."
+    sleep "$SETTLE"
+    screenshot "$SHOTS/$name-plain.png"
+    stop_game
+}
+
+# The text is measured over the start and the sun; the other views are measured without it,
+# and taken with it only for docs/.
+shoot start start
 shoot sun sun
-shoot crate lost --lost
+if [ -n "${QUARN_DOCS_DIR:-}" ]; then
+    for view in lake rocks crate; do
+        shoot "$view" "$view"
+    done
+else
+    shoot_plain rocks rocks
+    shoot_plain crate crate
+fi
+shoot_plain crate lost --lost
 
 # 1. The sky, seen without the text over it.
 measure sky "$SHOTS/rocks-plain.png"
