@@ -12,6 +12,12 @@ namespace quarn {
 // smaller map for a slow machine (shadowMapSize).
 constexpr GLsizei kShadowMapSize = 4096;
 extern GLsizei shadowMapSize;
+// Both shadow maps hold 16-bit depths. Over the sun's 74 m deep box a step is 1.1 mm, well
+// under the main pass's 7 mm bias, so no surface shadows itself; and the two 4096-texel maps
+// take 64 MB instead of the 128 MB of the driver's own pick, memory a software rasterizer
+// touches for the first time while the first frame is drawn (about a tenth of a second of
+// the start).
+constexpr GLenum kShadowMapFormat = GL_DEPTH_COMPONENT16;
 
 extern GLuint hdrFramebuffer;
 extern GLuint sceneColorTextures[2];  // 0: the scene, 1: its bright part

@@ -148,8 +148,8 @@ TEST_F(RenderTargetsTest, ShadowMapsKeepTheirOwnSizeAndWriteDepthOnly) {
             ASSERT_NE(texture, 0u);
             EXPECT_EQ(textureLevelParameter(texture, GL_TEXTURE_WIDTH), size);
             EXPECT_EQ(textureLevelParameter(texture, GL_TEXTURE_HEIGHT), size);
-            EXPECT_EQ(textureLevelParameter(texture, GL_TEXTURE_INTERNAL_FORMAT), GL_DEPTH_COMPONENT);
-            EXPECT_GE(textureLevelParameter(texture, GL_TEXTURE_DEPTH_SIZE), 16);
+            EXPECT_EQ(textureLevelParameter(texture, GL_TEXTURE_INTERNAL_FORMAT), GL_DEPTH_COMPONENT16);
+            EXPECT_EQ(textureLevelParameter(texture, GL_TEXTURE_DEPTH_SIZE), 16);
             EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
             EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
             EXPECT_EQ(textureParameter(texture, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_BORDER);

@@ -57,7 +57,7 @@ protected:
             glGenFramebuffers(1, &referenceFramebuffer);
             glGenTextures(1, &referenceTexture);
             glBindTexture(GL_TEXTURE_2D, referenceTexture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
+            glTexImage2D(GL_TEXTURE_2D, 0, kShadowMapFormat, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
                          GL_FLOAT, nullptr);
             glBindTexture(GL_TEXTURE_2D, 0);
             glBindFramebuffer(GL_FRAMEBUFFER, referenceFramebuffer);
