@@ -253,6 +253,15 @@ void releaseBrightTiles() {
     markShader.reset();
 }
 
+bool brightTilesPayOff(int passes, GLsizei width, GLsizei height) {
+    // Measured on a software rasterizer: low quality's two passes over 400 x 300 pixels
+    // (240 000 pixel passes) take 1.7 ms less without the marks; its two over 960 x 540
+    // (about a million) and medium's six over 600 x 450 (1.6 million) take 1.7 and 5 ms
+    // less with them.
+    constexpr long long kPixelPassesWorthMarking = 500000;
+    return static_cast<long long>(passes) * width * height >= kPixelPassesWorthMarking;
+}
+
 void collectBrightTiles(GLuint brightTexture) {
     glBindFramebuffer(GL_FRAMEBUFFER, markFramebuffer);
     glViewport(0, 0, tileColumns, tileRows);

@@ -12,6 +12,11 @@ namespace quarn {
 
 constexpr GLsizei kBrightTileSize = 8;  // pixels; the marking program uses the same number
 
+// Whether marking the tiles is worth its cost for a blur of `passes` passes over a target of
+// width x height pixels. The marks are read back, which waits for the scene to be drawn; that
+// costs more than a few passes over a small target (low quality in a small window) save.
+bool brightTilesPayOff(int passes, GLsizei width, GLsizei height);
+
 // For a bright output of width x height pixels.
 void createBrightTiles(GLsizei width, GLsizei height);
 void releaseBrightTiles();

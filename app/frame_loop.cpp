@@ -117,16 +117,22 @@ void setInt(const Shader& shader, const char* name, int value) {
 
 // Blurs the bright part of the scene into pingpongTextures[0], alternating directions, as
 // many passes as the quality gives (ten at high, five each way: a soft glow).
-// Each pass draws only within the blur's reach of the bright output's pixels that are not
-// black; the rest of both targets stays the black that a blur of black would give. The
-// first pass into each target (which does not read it) clears it, so that the clear
-// costs no framebuffer switch of its own.
+// Where marking pays (brightTilesPayOff), each pass draws only within the blur's reach of
+// the bright output's pixels that are not black; the rest of both targets stays the black
+// that a blur of black would give. Otherwise each pass covers the whole target, which gives
+// the same bloom. The first pass into each target (which does not read it) clears it, so
+// that the clear costs no framebuffer switch of its own.
 void blurBrightParts() {
-    collectBrightTiles(sceneColorTextures[1]);
+    const int passes = qualityLevel(renderSettings.quality).bloomPasses;
+    const bool marked = brightTilesPayOff(passes, renderTargetWidth, renderTargetHeight);
+    if (marked) {
+        collectBrightTiles(sceneColorTextures[1]);
+    } else {
+        glViewport(0, 0, renderTargetWidth, renderTargetHeight);
+    }
     glUseProgram(blurShader->program);
     bool horizontal = true;
     bool first = true;
-    const int passes = qualityLevel(renderSettings.quality).bloomPasses;
     for (int pass = 0; pass < passes; ++pass) {
         glBindFramebuffer(GL_FRAMEBUFFER, pingpongFramebuffers[horizontal ? 1 : 0]);
         if (pass < 2) {
@@ -135,7 +141,11 @@ void blurBrightParts() {
         setInt(*blurShader, "horizontal", horizontal ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, first ? sceneColorTextures[1] : pingpongTextures[horizontal ? 0 : 1]);
-        drawBrightTiles();
+        if (marked) {
+            drawBrightTiles();
+        } else {
+            renderQuad();
+        }
         horizontal = !horizontal;
         first = false;
     }

@@ -142,5 +142,20 @@ TEST_F(BrightTilesTest, NothingBrightLeavesTheBloomBlack) {
     expectSameBloom({});
 }
 
+// The marks are read back, which waits for the scene: only low quality's two passes over a
+// small window's quarter-size target are cheaper blurred whole.
+TEST(BrightTilesPayOff, OnlyAFewPassesOverASmallTargetGoWithoutMarks) {
+    struct Case {
+        int passes;
+        GLsizei width, height;
+        bool marked;
+    };
+    for (const Case& c : {Case{2, 400, 300, false}, Case{2, 550, 250, false}, Case{2, 960, 540, true},
+                          Case{6, 600, 450, true}, Case{10, 800, 600, true}, Case{10, 400, 300, true}}) {
+        EXPECT_EQ(brightTilesPayOff(c.passes, c.width, c.height), c.marked)
+            << c.passes << " passes over " << c.width << " x " << c.height;
+    }
+}
+
 }  // namespace
 }  // namespace quarn
