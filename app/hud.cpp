@@ -51,6 +51,9 @@ constexpr float kCardLineGap = 0.072f;
 // The banner's baseline, in window heights from the bottom: the card's block of up to
 // six lines then ends above the status message at a tenth of the height.
 constexpr float kBannerHeight = 0.64f;
+// The baseline of the line that points the hero on the crate at the green square, in window
+// heights from the bottom, when no help lines stand.
+constexpr float kWinHintHeight = 0.6f;
 // A line never comes closer to the window's edge than this, in window widths.
 constexpr float kEdgeMargin = 0.025f;
 
@@ -391,9 +394,12 @@ void renderHudFor(const HudRun& run) {
     }
 
     // On the crate but off its middle: the run goes on until the hero stands on the spot.
+    // Above the hero, clear of the crate (the chase camera shows it under him at the bottom
+    // middle) and of the green square the line points at; below the last help line while
+    // the help stands.
     if (run.offWinSpot && banner == nullptr) {
-        // Between the status message and the last help line.
-        drawCentred("Stand on the green square to finish", height * 0.2f, kCardSmallScale * scale, kWinHintColor);
+        const float y = renderSettings.showHelp ? height * 0.2f : height * kWinHintHeight;
+        drawCentred("Stand on the green square to finish", y, kCardSmallScale * scale, kWinHintColor);
     }
 
     if (banner != nullptr) {

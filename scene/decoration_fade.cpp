@@ -116,7 +116,7 @@ bool DecorationFade::cuts(const Decoration& decoration, const vec3& a, const vec
     return false;
 }
 
-void DecorationFade::update(const Camera& camera, const SceneObject& hero, float deltaTime) {
+void DecorationFade::update(const Camera& camera, const SceneObject& hero, float deltaTime, bool heroHidesTheWinSpot) {
     std::vector<vec3> sights;
     if (camera.followMode) {
         const vec3 eye = camera.eye;
@@ -162,7 +162,7 @@ void DecorationFade::update(const Camera& camera, const SceneObject& hero, float
         d.opacity = stepTowards(d.opacity, d.covering ? 0.0f : 1.0f, change);
     }
     heroObject = &hero;
-    this->hero.covering = camera.followMode && heroHidesARock(camera, hero);
+    this->hero.covering = camera.followMode && (heroHidesTheWinSpot || heroHidesARock(camera, hero));
     this->hero.opacity = stepTowards(this->hero.opacity, this->hero.covering ? kHeroSeeThrough : 1.0f,
                                      change * (1.0f - kHeroSeeThrough));
 }

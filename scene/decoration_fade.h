@@ -34,9 +34,11 @@ public:
     // One game step: every decoration that cuts a sight line from the camera's eye to the
     // hero's body, to the point ahead the chase looks at or to the track up to kSightAhead
     // ahead fades towards 0, the others back towards 1; the hero fades towards
-    // kHeroSeeThrough while it stands in a sight line to a rock within kSightAhead ahead.
+    // kHeroSeeThrough while it stands in a sight line to a rock within kSightAhead ahead, or
+    // while `heroHidesTheWinSpot` (on the crate but off its green square, which his body
+    // hides from the chase camera behind and above him).
     // Only the chase fades anything: from the free camera all stay in sight.
-    void update(const Camera& camera, const SceneObject& hero, float deltaTime);
+    void update(const Camera& camera, const SceneObject& hero, float deltaTime, bool heroHidesTheWinSpot = false);
     // All back in at once (a new run).
     void reset();
 

@@ -162,7 +162,7 @@ void Scene::applyRules(float deltaTime) {
         camera->follow(player, deltaTime);
     }
     camera->update(deltaTime);
-    decorationFade.update(*camera, *player, deltaTime);
+    decorationFade.update(*camera, *player, deltaTime, standsOffTheWinSpot());
 
     spinningRock->modelMatrix = rotate(spinningRock->modelMatrix, deltaTime * kSpinRate, vec3(1.0f, 1.0f, 0.0f));
 

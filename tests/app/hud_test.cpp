@@ -253,17 +253,28 @@ TEST_F(HudTest, APracticeRunGreysTheTimerAndSaysWhy) {
     EXPECT_LT(calls[2].y, calls[1].y);
 }
 
-// On the crate but off its winning spot: one centred line in the lower half, gone once
-// a card stands.
+// On the crate but off its winning spot: one centred line, gone once a card stands. It
+// stands above the middle, clear of the crate that the chase camera shows under the hero
+// at the bottom of the picture; under the last help line while the help stands.
 TEST_F(HudTest, OffTheWinSpotTheOverlaySaysWhereToStand) {
     renderSettings.showFrameTime = false;
+    renderSettings.showHelp = false;
     HudRun run;
     run.offWinSpot = true;
     calls.clear();
     renderHudFor(run);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].text, "Stand on the green square to finish");
-    EXPECT_LT(calls[0].y, 600.0f * 0.5f);
+    EXPECT_GT(calls[0].y, 600.0f * 0.5f);
+    renderSettings.showHelp = true;
+    calls.clear();
+    renderHudFor(run);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().text, "Stand on the green square to finish");
+    for (size_t i = 0; i + 1 < calls.size(); ++i) {
+        EXPECT_GT(calls[i].y, calls.back().y) << calls[i].text;
+    }
+    renderSettings.showHelp = false;
     run.gameWon = true;
     calls.clear();
     renderHudFor(run);

@@ -237,6 +237,9 @@ TEST_F(GameplayTest, OnTheCratesEdgeTheRunGoesOnUntilTheWinSpot) {
     EXPECT_GT(heroAt().y, crateAt().y + scene::kCrateHalfExtent) << "the hero did not come to rest on the crate";
     EXPECT_FALSE(level->gameWon);
     EXPECT_TRUE(level->standsOffTheWinSpot());
+    // His body hides the lid from the chase camera: he turns see-through over the square.
+    EXPECT_TRUE(level->decorationFade.heroCovers());
+    EXPECT_LT(level->decorationFade.heroOpacity(), 1.0f);
 
     const vec3 middle = crateAt() + vec3(0.0f, 2.5f, 0.0f);
     hero()->controller->setPosition(physics::ExtendedVec3(middle.x, middle.y, middle.z));
