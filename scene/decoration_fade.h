@@ -38,7 +38,7 @@ public:
     // while `heroHidesTheWinSpot` (on the crate but off its green square, which his body
     // hides from the chase camera behind and above him).
     // Only the chase fades anything: from the free camera all stay in sight.
-    void update(const Camera& camera, const SceneObject& hero, float deltaTime, bool heroHidesTheWinSpot = false);
+    void update(const Camera& camera, const SceneObject& hero, float deltaTime, bool heroHidesTheWinSpot);
     // All back in at once (a new run).
     void reset();
 

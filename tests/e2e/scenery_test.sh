@@ -33,47 +33,38 @@ measure() {
     "$QUARN_CHECK" "$@" || fail "picture check failed: $*"
 }
 
-# shoot <view> <name> [--lost]: starts the view, takes <name>.png, and for the text checks
-# <name>-plain.png with the frame-rate line off (F2).
+# shoot <text|plain> <view> <name> [--lost]: starts the view and takes <name>-plain.png with
+# the frame-rate line off (F2); with "text" first <name>.png with it on. "plain" presses F2
+# as the window opens (the game reads it at its first frame).
 shoot() {
-    local view=$1 name=$2
-    shift 2
+    local kind=$1 view=$2 name=$3
+    shift 3
     start_game "$view" "$@" "$WIDTH" "$HEIGHT"
+    [ "$kind" = plain ] && press_key F2
     wait_for_line "Loading assets from files via assimp and setting up scene..."
     sleep "$SETTLE"
-    screenshot "$SHOTS/$name.png"
-    press_key F2
-    sleep "$SETTLE"
-    screenshot "$SHOTS/$name-plain.png"
-    stop_game
-}
-
-# shoot_plain <view> <name> [--lost]: only <name>-plain.png, F2 pressed as the window
-# opens (the game reads it at its first frame).
-shoot_plain() {
-    local view=$1 name=$2
-    shift 2
-    start_game "$view" "$@" "$WIDTH" "$HEIGHT"
-    press_key F2
-    wait_for_line "Loading assets from files via assimp and setting up scene..."
-    sleep "$SETTLE"
+    if [ "$kind" = text ]; then
+        screenshot "$SHOTS/$name.png"
+        press_key F2
+        sleep "$SETTLE"
+    fi
     screenshot "$SHOTS/$name-plain.png"
     stop_game
 }
 
 # The text is measured over the start and the sun; the other views are measured without it,
 # and taken with it only for docs/.
-shoot start start
-shoot sun sun
+shoot text start start
+shoot text sun sun
 if [ -n "${QUARN_DOCS_DIR:-}" ]; then
     for view in lake rocks crate; do
-        shoot "$view" "$view"
+        shoot text "$view" "$view"
     done
 else
-    shoot_plain rocks rocks
-    shoot_plain crate crate
+    shoot plain rocks rocks
+    shoot plain crate crate
 fi
-shoot_plain crate lost --lost
+shoot plain crate lost --lost
 
 # 1. The sky, seen without the text over it.
 measure sky "$SHOTS/rocks-plain.png"
