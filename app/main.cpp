@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "app/fault_report.h"
 #include "app/startup.h"
 
 // Asks hybrid-graphics drivers to run the game on the discrete GPU.
@@ -8,5 +9,6 @@ __attribute__((visibility("default"), used)) uint32_t NvOptimusEnablement = 1;
 }
 
 int main(int argc, char** argv) {
+    quarn::reportFaults();
     return quarn::runGame(argc, argv);
 }
