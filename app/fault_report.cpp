@@ -13,7 +13,8 @@ namespace {
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Deep enough to reach from a driver's inner loop back to the frame loop.
 constexpr int kMaxFrames = 64;
-// The report runs on a stack of its own, so a stack that overflowed is still reported.
+// On the main thread the report runs on a stack of its own, so an overflow of the main
+// thread's stack is still reported.
 constexpr size_t kReportStackSize = 64 * 1024;  // bytes
 alignas(16) char reportStack[kReportStackSize];
 
