@@ -275,6 +275,27 @@ std::string differenceText(int32_t steps) {
     return (steps < 0 ? "-" : "+") + trial::tenthsText(size);
 }
 
+namespace {
+
+// The line under the finish hint: where the spot lies, said from the hero.
+const char* winSpotWayText(scene::WinSpotWay way) {
+    switch (way) {
+        case scene::WinSpotWay::Ahead:
+            return "It is ahead of you";
+        case scene::WinSpotWay::Behind:
+            return "It is behind you";
+        case scene::WinSpotWay::Left:
+            return "It is to your left";
+        case scene::WinSpotWay::Right:
+            return "It is to your right";
+        case scene::WinSpotWay::None:
+            break;
+    }
+    return "";
+}
+
+}  // namespace
+
 void renderHud() {
     const scene::Scene* level = app::scene.get();
     if (level == nullptr) {
@@ -295,6 +316,7 @@ void renderHud() {
     run.practice = !level->recordRun.isRecord();
     run.practiceNote = level->recordRun.reason();
     run.offWinSpot = level->standsOffTheWinSpot();
+    run.winSpotWay = winSpotWayText(level->wayToTheWinSpot());
     run.split = level->splits.shown();
     run.splitDifferences = level->splits.differences();
     run.recordWin = level->gameWon && level->recordWin;
@@ -400,6 +422,9 @@ void renderHudFor(const HudRun& run) {
     if (run.offWinSpot && banner == nullptr) {
         const float y = renderSettings.showHelp ? height * 0.2f : height * kWinHintHeight;
         drawCentred("Stand on the green square to finish", y, kCardSmallScale * scale, kWinHintColor);
+        if (!run.winSpotWay.empty()) {
+            drawCentred(run.winSpotWay, y - height * kCardLineGap * 0.75f, kCardSmallScale * scale, kWinHintColor);
+        }
     }
 
     if (banner != nullptr) {

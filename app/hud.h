@@ -43,6 +43,7 @@ struct HudRun {
     std::string practiceNote;
     std::string track;      // the track played, under the timer ("Track 2: ..."); empty: none
     bool offWinSpot = false; // standing on the crate, not yet on its winning spot
+    std::string winSpotWay;  // and where the spot lies from him ("It is ahead of you"); empty: not said
     // The last gate's difference to the best run's split there, steps (negative: ahead),
     // under the timer in the best's place while it is shown; none: nothing shown.
     std::optional<int32_t> split;

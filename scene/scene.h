@@ -74,6 +74,9 @@ constexpr double kMaxCatchUp = 0.5;  // seconds
 // (a window dragged, a disc spun up) only the newest is played.
 constexpr double kMaxInputSpan = 2.0;  // seconds
 
+// Which way the winning spot lies from the hero on the crate, by his facing.
+enum class WinSpotWay { None, Ahead, Behind, Left, Right };
+
 // Every image file the level loads, in the order it loads them: the textures, then the
 // animation frames.
 std::vector<std::string> levelImagePaths();
@@ -215,6 +218,10 @@ public:
     // The hero stands on the crate in a run still going, its centre off the lid's middle
     // that wins: the overlay points it at the green spot.
     bool standsOffTheWinSpot() const;
+    // Where the winning spot lies from the hero, by his facing, while he stands off it on
+    // the crate: from behind him the camera cannot show whether it is in front of him or
+    // behind. None while standsOffTheWinSpot is false.
+    WinSpotWay wayToTheWinSpot() const;
     // The best run raced as a ghost, and the recording of this one.
     Ghost ghost;
 

@@ -199,6 +199,24 @@ bool Scene::standsOffTheWinSpot() const {
            p.y < c.y + kFinishHeight;
 }
 
+WinSpotWay Scene::wayToTheWinSpot() const {
+    if (!standsOffTheWinSpot()) {
+        return WinSpotWay::None;
+    }
+    const vec3 p = player->getPosition();
+    const vec3 c = objects[kFinishIndex]->getPosition();
+    const vec3 toSpot(c.x - p.x, 0.0f, c.z - p.z);
+    const vec3 facing = player->getOrientation();
+    // A quarter turn anticlockwise seen from above: facing -z, the hero's left is -x.
+    const vec3 left(facing.z, 0.0f, -facing.x);
+    const float ahead = glm::dot(toSpot, facing);
+    const float leftwards = glm::dot(toSpot, left);
+    if (std::fabs(ahead) >= std::fabs(leftwards)) {
+        return ahead > 0.0f ? WinSpotWay::Ahead : WinSpotWay::Behind;
+    }
+    return leftwards > 0.0f ? WinSpotWay::Left : WinSpotWay::Right;
+}
+
 void Scene::settleAfterResult(float deltaTime) {
     const vec3 p = player->getPosition();
     if (gameOver && p.y < kFallHeight && water != nullptr) {

@@ -135,13 +135,14 @@ HudRun splitShown() {
     return run;
 }
 // A practice run on the track with the longest name, its reason under the timer, the hero
-// on the crate's edge.
+// on the crate's edge, told which way the square lies.
 HudRun practiceOnTheCrate() {
     HudRun run = makeRun(false, false, false, false, "");
     run.practice = true;
     run.practiceNote = "Off the track: not a record";
     run.track = "Track 4: Climb and Drop";
     run.offWinSpot = true;
+    run.winSpotWay = "It is to your right";
     return run;
 }
 HudRun pausedWithTargets() {
@@ -192,7 +193,7 @@ TEST_F(HudLayoutTest, EveryLineInsideTheWindowAndNoTwoOverlap) {
         {"split under the timer", splitShown(), 11},
         {"paused, targets", pausedWithTargets(), 10},
         // fps 2, status, help 6, timer, best, the crate's hint: the reason and the track wait
-        {"practice on the crate", practiceOnTheCrate(), 12},
+        {"practice on the crate", practiceOnTheCrate(), 13},
     };
     for (const WindowCase& w : kWindows) {
         for (const RunCase& r : runs) {

@@ -274,12 +274,24 @@ TEST_F(HudTest, OffTheWinSpotTheOverlaySaysWhereToStand) {
     for (size_t i = 0; i + 1 < calls.size(); ++i) {
         EXPECT_GT(calls[i].y, calls.back().y) << calls[i].text;
     }
+    // Where the square lies from the hero: a line under the hint, in both places.
+    run.winSpotWay = "It is behind you";
+    for (const bool help : {false, true}) {
+        renderSettings.showHelp = help;
+        calls.clear();
+        renderHudFor(run);
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[calls.size() - 2].text, "Stand on the green square to finish");
+        EXPECT_EQ(calls.back().text, "It is behind you");
+        EXPECT_LT(calls.back().y, calls[calls.size() - 2].y);
+    }
     renderSettings.showHelp = false;
     run.gameWon = true;
     calls.clear();
     renderHudFor(run);
     for (const TextCall& call : calls) {
         EXPECT_NE(call.text, "Stand on the green square to finish");
+        EXPECT_NE(call.text, "It is behind you");
     }
 }
 

@@ -240,6 +240,25 @@ TEST_F(GameplayTest, OnTheCratesEdgeTheRunGoesOnUntilTheWinSpot) {
     // His body hides the lid from the chase camera: he turns see-through over the square.
     EXPECT_TRUE(level->decorationFade.heroCovers());
     EXPECT_LT(level->decorationFade.heroOpacity(), 1.0f);
+    // The chase camera cannot show whether the square is in front of him or behind: the
+    // overlay says which way it lies, by his facing. He stands on the crate's +x side.
+    struct WayCase {
+        vec3 facing;
+        scene::WinSpotWay way;
+    };
+    const WayCase kWays[] = {
+        {{0.0f, 0.0f, -1.0f}, scene::WinSpotWay::Left},  // facing -z, his left is -x
+        {{0.0f, 0.0f, 1.0f}, scene::WinSpotWay::Right},
+        {{-1.0f, 0.0f, 0.0f}, scene::WinSpotWay::Ahead},
+        {{1.0f, 0.0f, 0.0f}, scene::WinSpotWay::Behind},
+        {glm::normalize(vec3(-1.0f, 0.0f, -0.5f)), scene::WinSpotWay::Ahead},  // mostly towards it
+    };
+    const vec3 facing = hero()->direction;
+    for (const WayCase& c : kWays) {
+        hero()->direction = c.facing;
+        EXPECT_EQ(level->wayToTheWinSpot(), c.way) << c.facing.x << ", " << c.facing.z;
+    }
+    hero()->direction = facing;
 
     const vec3 middle = crateAt() + vec3(0.0f, 2.5f, 0.0f);
     hero()->controller->setPosition(physics::ExtendedVec3(middle.x, middle.y, middle.z));
@@ -247,6 +266,7 @@ TEST_F(GameplayTest, OnTheCratesEdgeTheRunGoesOnUntilTheWinSpot) {
     pacer.play(*level, 1.0);
     EXPECT_TRUE(level->gameWon);
     EXPECT_FALSE(level->standsOffTheWinSpot());
+    EXPECT_EQ(level->wayToTheWinSpot(), scene::WinSpotWay::None);
 }
 
 TEST_P(FrameRateTest, SteppingOffTheTrackIsLostAndRCannotSaveIt) {
