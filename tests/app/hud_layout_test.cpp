@@ -192,7 +192,7 @@ TEST_F(HudLayoutTest, EveryLineInsideTheWindowAndNoTwoOverlap) {
         {"record win", recordWin(), 11},
         {"split under the timer", splitShown(), 11},
         {"paused, targets", pausedWithTargets(), 10},
-        // fps 2, status, help 6, timer, best, the crate's hint: the reason and the track wait
+        // fps 2, status, help 6, timer, best, the crate's hint and its way: the reason and the track wait
         {"practice on the crate", practiceOnTheCrate(), 13},
     };
     for (const WindowCase& w : kWindows) {
