@@ -315,8 +315,9 @@ void renderHud() {
     run.note = level->resultNote;
     run.practice = !level->recordRun.isRecord();
     run.practiceNote = level->recordRun.reason();
-    run.offWinSpot = level->standsOffTheWinSpot();
-    run.winSpotWay = winSpotWayText(level->wayToTheWinSpot());
+    const scene::WinSpotWay way = level->wayToTheWinSpot();
+    run.offWinSpot = way != scene::WinSpotWay::None;
+    run.winSpotWay = winSpotWayText(way);
     run.split = level->splits.shown();
     run.splitDifferences = level->splits.differences();
     run.recordWin = level->gameWon && level->recordWin;
