@@ -24,6 +24,52 @@ std::unique_ptr<Shader> Shader::variant(const std::string& variantDefines) const
     return std::make_unique<Shader>(vertexFile, fragmentFile, definitions + variantDefines);
 }
 
+bool Shader::hasUniform(const char* name) const {
+    return glGetUniformLocation(program, name) != -1;
+}
+
+void Shader::setInt(const char* name, GLint value) const {
+    const GLint location = glGetUniformLocation(program, name);
+    if (location != -1) {
+        glUniform1i(location, value);
+    }
+}
+
+void Shader::setUInt(const char* name, GLuint value) const {
+    const GLint location = glGetUniformLocation(program, name);
+    if (location != -1) {
+        glUniform1ui(location, value);
+    }
+}
+
+void Shader::setFloat(const char* name, float value) const {
+    const GLint location = glGetUniformLocation(program, name);
+    if (location != -1) {
+        glUniform1f(location, value);
+    }
+}
+
+void Shader::setVec3(const char* name, const glm::vec3& value) const {
+    const GLint location = glGetUniformLocation(program, name);
+    if (location != -1) {
+        glUniform3f(location, value.x, value.y, value.z);
+    }
+}
+
+void Shader::setVec4(const char* name, const glm::vec4& value) const {
+    const GLint location = glGetUniformLocation(program, name);
+    if (location != -1) {
+        glUniform4f(location, value.x, value.y, value.z, value.w);
+    }
+}
+
+void Shader::setMat4(const char* name, const glm::mat4& value) const {
+    const GLint location = glGetUniformLocation(program, name);
+    if (location != -1) {
+        glUniformMatrix4fv(location, 1, GL_FALSE, &value[0][0]);
+    }
+}
+
 Shader::~Shader() {
     glDeleteProgram(program);
     glDeleteShader(vertexShader);

@@ -38,10 +38,7 @@ void Geometry::update(float deltaTime) {
 }
 
 void Geometry::draw(Shader* shader) {
-    const GLint location = glGetUniformLocation(shader->program, "model");
-    if (location != -1) {
-        glUniformMatrix4fv(location, 1, GL_FALSE, &drawMatrix[0][0]);
-    }
+    shader->setMat4("model", drawMatrix);
     // Bound even while normal mapping is switched off: the main pass only flips the
     // "normalMappingEnabled" uniform, and clears units 2 and 0 after each object.
     if (hasNormalMap && normalMap != nullptr) {

@@ -141,8 +141,7 @@ void Ghost::draw(Shader* shader, Plome& hero, const vec3& eye) const {
         heroPose[i] = parts[i]->drawMatrix;
         parts[i]->drawMatrix = ghostPose[i];
     }
-    const GLint tint = glGetUniformLocation(shader->program, "ghostTint");
-    glUniform4f(tint, kTintRed, kTintGreen, kTintBlue, opacity);
+    shader->setVec4("ghostTint", vec4(kTintRed, kTintGreen, kTintBlue, opacity));
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // Nothing behind the ghost is hidden by it, and its own limbs show through its body.
@@ -150,7 +149,7 @@ void Ghost::draw(Shader* shader, Plome& hero, const vec3& eye) const {
     hero.draw(shader);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    glUniform4f(tint, 0.0f, 0.0f, 0.0f, 0.0f);
+    shader->setVec4("ghostTint", vec4(0.0f));
     for (int i = 0; i < 5; ++i) {
         parts[i]->drawMatrix = heroPose[i];
     }

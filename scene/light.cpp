@@ -95,37 +95,25 @@ Light::~Light() {
 }
 
 void Light::draw(Shader* shader) {
-    const GLint location = glGetUniformLocation(shader->program, "model");
     mat4 model(1.0f);
     model[0][0] = kMarkerScale;
     model[1][1] = kMarkerScale;
     model[2][2] = kMarkerScale;
     model[3] = vec4(position, 1.0f);
-    glUniformMatrix4fv(location, 1, GL_FALSE, &model[0][0]);
+    shader->setMat4("model", model);
     glBindVertexArray(vao);
     glDrawArrays(GL_TRIANGLES, 0, 36);
     glBindVertexArray(0);
 }
 
 void Light::setUniforms(Shader* shader) {
-    const GLuint program = shader->program;
-    const GLint typeLocation = glGetUniformLocation(program, "light.type");
-    const GLint positionLocation = glGetUniformLocation(program, "light.position");
-    const GLint directionLocation = glGetUniformLocation(program, "light.direction");
-    const GLint ambientLocation = glGetUniformLocation(program, "light.ambientColor");
-    const GLint diffuseLocation = glGetUniformLocation(program, "light.diffuseColor");
-    const GLint specularLocation = glGetUniformLocation(program, "light.specularColor");
-    if (typeLocation == -1 && positionLocation == -1 && directionLocation == -1 && ambientLocation == -1 &&
-        diffuseLocation == -1 && specularLocation == -1) {
-        return;
-    }
-    // A location of -1 is ignored by GL, so a program with some of the members gets those.
-    glUniform1ui(typeLocation, type);
-    glUniform3f(positionLocation, position.x, position.y, position.z);
-    glUniform3f(directionLocation, direction.x, direction.y, direction.z);
-    glUniform3f(ambientLocation, ambientColor.x, ambientColor.y, ambientColor.z);
-    glUniform3f(diffuseLocation, diffuseColor.x, diffuseColor.y, diffuseColor.z);
-    glUniform3f(specularLocation, specularColor.x, specularColor.y, specularColor.z);
+    // A program with some of the members gets those.
+    shader->setUInt("light.type", type);
+    shader->setVec3("light.position", position);
+    shader->setVec3("light.direction", direction);
+    shader->setVec3("light.ambientColor", ambientColor);
+    shader->setVec3("light.diffuseColor", diffuseColor);
+    shader->setVec3("light.specularColor", specularColor);
 }
 
 std::vector<std::unique_ptr<Light>> loadLights(GLFWwindow* window, const std::string& path) {

@@ -4,7 +4,6 @@
 #include <GLFW/glfw3.h>
 
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
 #include <array>
@@ -37,31 +36,13 @@ mat4 lightProjection() {
     return p;
 }
 
-GLint location(Shader* shader, const char* name) {
-    return glGetUniformLocation(shader->program, name);
-}
-
 // For the program in use; a program without the switch is left alone.
-void setSwitch(Shader* shader, const char* name, bool on) {
-    const GLint switchLocation = location(shader, name);
-    if (switchLocation != -1) {
-        glUniform1i(switchLocation, on ? 1 : 0);
-    }
-}
-
 void setNormalMapping(Shader* shader, bool on) {
-    setSwitch(shader, "normalMappingEnabled", on);
+    shader->setInt("normalMappingEnabled", on ? 1 : 0);
 }
 
 void setTransparent(Shader* shader, bool on) {
-    setSwitch(shader, "textureTransparent", on);
-}
-
-void setOpacity(Shader* shader, float opacity) {
-    const GLint opacityLocation = location(shader, "opacity");
-    if (opacityLocation != -1) {
-        glUniform1f(opacityLocation, opacity);
-    }
+    shader->setInt("textureTransparent", on ? 1 : 0);
 }
 
 // The rock that ended the run glows red, flashing hot through the moment of the loss (every
@@ -81,15 +62,7 @@ constexpr float kWinSpotLift = 0.01f;       // metres over the lid
 
 // A surface drawn in one colour times its brightness (the main program's tint); off: as it is.
 void setTint(Shader* shader, const vec3& colour, bool on) {
-    const GLint tint = location(shader, "ghostTint");
-    if (tint == -1) {
-        return;
-    }
-    if (on) {
-        glUniform4f(tint, colour.r, colour.g, colour.b, 1.0f);
-    } else {
-        glUniform4f(tint, 0.0f, 0.0f, 0.0f, 0.0f);
-    }
+    shader->setVec4("ghostTint", on ? vec4(colour, 1.0f) : vec4(0.0f));
 }
 
 void setHitRockTint(Shader* shader, float lossAge, bool on) {
@@ -170,10 +143,7 @@ void Scene::renderDepth(Shader* shader) {
         shadowCache.stillMapValid = false;
     }
     const mat4 view = lightView();
-    const GLint lightViewLocation = location(shader, "lightView");
-    if (lightViewLocation != -1) {
-        glUniformMatrix4fv(lightViewLocation, 1, GL_FALSE, glm::value_ptr(view));
-    }
+    shader->setMat4("lightView", view);
     drawObjects({shader, shader, shader, shader}, view, lightProjection(), false);
 }
 
@@ -199,10 +169,7 @@ void Scene::renderShadows(Shader* shader, const ShadowMaps& maps) {
     noteIfStill(cube.get());
 
     const mat4 view = lightView();
-    const GLint lightViewLocation = location(shader, "lightView");
-    if (lightViewLocation != -1) {
-        glUniformMatrix4fv(lightViewLocation, 1, GL_FALSE, glm::value_ptr(view));
-    }
+    shader->setMat4("lightView", view);
     const PassPrograms programs{shader, shader, shader, shader};
     const bool stillMapCurrent = shadowCache.stillMapValid && !boxMoved && still == shadowCache.stillCasters &&
                                  stillPoses == shadowCache.stillPoses &&
@@ -272,37 +239,15 @@ void Scene::render(Shader* shader) {
 
 // The uniforms that hold for a whole pass, set on the program in use.
 void Scene::setPassUniforms(Shader* shader, const mat4& view, const mat4& projection) {
-    const GLint viewLocation = location(shader, "view");
-    const GLint projectionLocation = location(shader, "projection");
-    const GLint shadowMappingLocation = location(shader, "shadowMappingEnabled");
-    const GLint lightSpaceLocation = location(shader, "lightSpaceMatrix");
-    const GLint lightPositionLocation = location(shader, "lightPosition");
-    const GLint worldEyeLocation = location(shader, "worldEye");
-    const GLint heroFeetLocation = location(shader, "heroFeet");
-
-    const mat4 lightSpace = lightProjection() * lightView();
-    if (shadowMappingLocation != -1) {
-        glUniform1i(shadowMappingLocation, shadowMapping ? 1 : 0);
-    }
-    if (lightSpaceLocation != -1) {
-        glUniformMatrix4fv(lightSpaceLocation, 1, GL_FALSE, glm::value_ptr(lightSpace));
-    }
-    if (lightPositionLocation != -1) {
-        const vec3 position = lights[0]->getPosition();
-        glUniform3f(lightPositionLocation, position.x, position.y, position.z);
-    }
-    if (worldEyeLocation != -1) {
-        const vec3 eye = camera->drawEye;
-        glUniform3fv(worldEyeLocation, 1, glm::value_ptr(eye));
-    }
+    shader->setInt("shadowMappingEnabled", shadowMapping ? 1 : 0);
+    shader->setMat4("lightSpaceMatrix", lightProjection() * lightView());
+    shader->setVec3("lightPosition", lights[0]->getPosition());
+    shader->setVec3("worldEye", camera->drawEye);
     // Where the water darkens under the hero, so that a landing on the lake's edge can be judged.
-    if (heroFeetLocation != -1) {
-        const vec3 feet = vec3(player->drawMatrix[3]) - vec3(0.0f, kHeroFeetBelowCentre, 0.0f);
-        glUniform3fv(heroFeetLocation, 1, glm::value_ptr(feet));
-    }
-    if (viewLocation != -1 && projectionLocation != -1) {
-        glUniformMatrix4fv(viewLocation, 1, GL_FALSE, glm::value_ptr(view));
-        glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, glm::value_ptr(projection));
+    shader->setVec3("heroFeet", vec3(player->drawMatrix[3]) - vec3(0.0f, kHeroFeetBelowCentre, 0.0f));
+    if (shader->hasUniform("view") && shader->hasUniform("projection")) {
+        shader->setMat4("view", view);
+        shader->setMat4("projection", projection);
     }
     lights[0]->setUniforms(shader);
 }
@@ -356,7 +301,7 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
         Shader* shader = water ? programs.water : fading ? programs.faded : mapped ? programs.mapped : programs.plain;
         use(shader);
         if (fading) {
-            setOpacity(shader, opacity);
+            shader->setFloat("opacity", opacity);
         }
         if (water) {
             glEnable(GL_BLEND);
@@ -393,23 +338,20 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
     // The crate sets no material of its own and shows the one its program had last, the
     // spinning rock's: it is drawn with the rock's program. Its own normal map is bound,
     // but it is drawn unmapped.
-    const GLint modelLocation = location(current, "model");
     if (wanted(cube.get())) {
-        if (modelLocation != -1) {
-            glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(cube->drawMatrix));
-        }
+        current->setMat4("model", cube->drawMatrix);
         textures[7]->bind(textures[7]->unit);
         setTint(current, kFallingBoxTint, cullToView);
         cube->draw(current);
         ++drawn;
     }
     // The winning spot on the crate's lid, in the main pass only: it casts no shadow.
-    if (cullToView && modelLocation != -1) {
+    if (cullToView && current->hasUniform("model")) {
         const vec3 crate = vec3(objects[kFinishIndex]->drawMatrix[3]);
         const vec3 spot = crate + vec3(0.0f, kCrateHalfExtent + kWinSpotLift + 0.5f * kWinSpotThickness, 0.0f);
         const mat4 model = glm::scale(glm::translate(mat4(1.0f), spot),
                                       vec3(2.0f * kFinishHalfWidth, kWinSpotThickness, 2.0f * kFinishHalfWidth));
-        glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(model));
+        current->setMat4("model", model);
         setTint(current, kWinSpotTint, true);
         cube->draw(current);
     }
@@ -422,45 +364,32 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
 
 // ---- Light-source pass: the sun's marker and the arrows, unlit.
 void Scene::renderLightSources(Shader* shader) {
-    const mat4 view = cameraView();
-    const mat4 projection = cameraProjection();
-    glUniformMatrix4fv(location(shader, "view"), 1, GL_FALSE, glm::value_ptr(view));
-    glUniformMatrix4fv(location(shader, "projection"), 1, GL_FALSE, glm::value_ptr(projection));
+    shader->setMat4("view", cameraView());
+    shader->setMat4("projection", cameraProjection());
     // The program paints the sky with the sun's marker; its clouds drift with skyTime.
-    const GLint skyTimeLocation = location(shader, "skyTime");
-    if (skyTimeLocation != -1) {
-        glUniform1f(skyTimeLocation, skyTime);
-    }
+    shader->setFloat("skyTime", skyTime);
     // The sky takes the level light's colour: each track's time of day.
-    const GLint sunColour = location(shader, "sunColour");
-    if (sunColour != -1) {
-        glUniform3fv(sunColour, 1, glm::value_ptr(lights[0]->diffuseColor));
-    }
-    const GLint paintSky = location(shader, "paintSky");
-    if (paintSky != -1) {
-        glUniform1i(paintSky, 1);
-    }
+    shader->setVec3("sunColour", lights[0]->diffuseColor);
+    shader->setInt("paintSky", 1);
     lights[0]->draw(shader);
-    if (paintSky != -1) {
-        glUniform1i(paintSky, 0);
-    }
+    shader->setInt("paintSky", 0);
     // An arrow in the chase camera's way is blended out (drawn after all it could hide) and
-    // not drawn once it is gone.
-    const GLint opacityLocation = location(shader, "opacity");
+    // not drawn once it is gone; a program without the opacity draws it whole.
+    const bool canFade = shader->hasUniform("opacity");
     for (const std::unique_ptr<SceneObject>& arrow : arrows) {
         const float opacity = decorationFade.opacity(arrow.get());
         if (opacity <= 0.0f) {
             continue;
         }
-        const bool fading = opacity < 1.0f && opacityLocation != -1;
+        const bool fading = opacity < 1.0f && canFade;
         if (fading) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glUniform1f(opacityLocation, opacity);
+            shader->setFloat("opacity", opacity);
         }
         arrow->draw(shader);
         if (fading) {
-            glUniform1f(opacityLocation, 1.0f);
+            shader->setFloat("opacity", 1.0f);
             glDisable(GL_BLEND);
         }
     }
