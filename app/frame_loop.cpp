@@ -111,10 +111,6 @@ void drawOverlay() {
     pollWhileDrawing();
 }
 
-void setInt(const Shader& shader, const char* name, int value) {
-    glUniform1i(glGetUniformLocation(shader.program, name), value);
-}
-
 // Blurs the bright part of the scene into pingpongTextures[0], alternating directions, as
 // many passes as the quality gives (ten at high, five each way: a soft glow).
 // Where marking pays (brightTilesPayOff), each pass draws only within the blur's reach of
@@ -138,7 +134,7 @@ void blurBrightParts() {
         if (pass < 2) {
             glClear(GL_COLOR_BUFFER_BIT);
         }
-        setInt(*blurShader, "horizontal", horizontal ? 1 : 0);
+        blurShader->setInt("horizontal", horizontal ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, first ? sceneColorTextures[1] : pingpongTextures[horizontal ? 0 : 1]);
         if (marked) {
@@ -157,8 +153,8 @@ void postProcess() {
     glBindTexture(GL_TEXTURE_2D, sceneColorTextures[0]);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, pingpongTextures[0]);
-    setInt(*postProcessingShader, "hdrEnabled", renderSettings.hdr ? 1 : 0);
-    setInt(*postProcessingShader, "bloomEnabled", renderSettings.bloom ? 1 : 0);
+    postProcessingShader->setInt("hdrEnabled", renderSettings.hdr ? 1 : 0);
+    postProcessingShader->setInt("bloomEnabled", renderSettings.bloom ? 1 : 0);
     renderQuad();
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -198,6 +194,46 @@ void setFrameProfiler(FrameProfiler* newProfiler) {
 
 void setScreenSizeSource(ScreenSizeSource source) {
     screenSize = source != nullptr ? source : glfwScreenSize;
+}
+
+// 4. Shadow pass: the scene's depth from the light, front faces culled. The still casters are
+// drawn only when the world changed; the scene clears what it draws.
+void drawShadowPass(scene::Scene& scene) {
+    glViewport(0, 0, shadowMapSize, shadowMapSize);
+    glUseProgram(depthShader->program);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    scene.renderShadows(depthShader.get(), frameShadowMaps());
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+scene::Scene::ShadowMaps frameShadowMaps() {
+    return {stillShadowFramebuffer, stillShadowDepthTexture, shadowFramebuffer, shadowDepthTexture, shadowMapSize};
+}
+
+// 5.-7. Main pass: into the HDR target, or straight to the screen as lines.
+void drawMainPass(scene::Scene& scene, GLsizei screenWidth, GLsizei screenHeight) {
+    if (!renderSettings.wireframe) {
+        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glViewport(0, 0, renderTargetWidth, renderTargetHeight);
+    } else {
+        glViewport(0, 0, screenWidth, screenHeight);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(mainShader->program);
+    mainShader->setInt("varianceShadowMappingEnabled", 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
+    scene.render(mainShader.get());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// 8. Light sources: the sun's marker and the arrows, over the main pass's picture.
+void drawLightSources(scene::Scene& scene) {
+    glUseProgram(lightSourceShader->program);
+    scene.renderLightSources(lightSourceShader.get());
 }
 
 void renderQuad() {
@@ -295,46 +331,24 @@ void runFrameLoop() {
             continue;
         }
 
-        // 4. Shadow pass: the scene's depth from the light. The still casters are drawn only
-        // when the world changed; the scene clears what it draws.
+        // 4. Shadow pass.
         {
             PassScope scope(FramePass::Shadow);
-            glViewport(0, 0, shadowMapSize, shadowMapSize);
-            glUseProgram(depthShader->program);
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_FRONT);
-            app::scene->renderShadows(depthShader.get(), {stillShadowFramebuffer, stillShadowDepthTexture,
-                                                          shadowFramebuffer, shadowDepthTexture, shadowMapSize});
-            glCullFace(GL_BACK);
-            glDisable(GL_CULL_FACE);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            drawShadowPass(*app::scene);
             pollWhileDrawing();
         }
 
-        // 5.-7. Main pass: into the HDR target, or straight to the screen as lines.
-        if (!renderSettings.wireframe) {
-            glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
-            glViewport(0, 0, renderTargetWidth, renderTargetHeight);
-        } else {
-            glViewport(0, 0, screenWidth, screenHeight);
-        }
+        // 5.-7. Main pass.
         {
             PassScope scope(FramePass::Main);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glUseProgram(mainShader->program);
-            setInt(*mainShader, "varianceShadowMappingEnabled", 0);
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
-            app::scene->render(mainShader.get());
-            glBindTexture(GL_TEXTURE_2D, 0);
+            drawMainPass(*app::scene, screenWidth, screenHeight);
             pollWhileDrawing();
         }
 
-        // 8. Light sources: the sun's marker and the arrows.
+        // 8. Light sources.
         {
             PassScope scope(FramePass::LightSources);
-            glUseProgram(lightSourceShader->program);
-            app::scene->renderLightSources(lightSourceShader.get());
+            drawLightSources(*app::scene);
             pollWhileDrawing();
         }
 

@@ -1,6 +1,10 @@
 // The frame loop: timing, input, update, then the fixed chain of render passes.
 #pragma once
 
+#include <GL/glew.h>
+
+#include "scene/scene.h"
+
 namespace quarn {
 
 // Runs until the window is flagged to close.
@@ -16,6 +20,16 @@ void setScreenSizeSource(ScreenSizeSource source);
 // it is drawn the main thread polls for keys every 2 ms instead of blocking in the driver,
 // deaf to the keyboard (a software renderer draws a pass in tens of milliseconds).
 void pollWhileDrawing();
+
+// The frame's 3-D passes, each as runFrameLoop draws it (the tests draw the scene through
+// them too): the shadow pass into the frame's shadow map; the main pass into the HDR target
+// at the targets' size, or, as lines, onto the screen of screenWidth x screenHeight pixels
+// (it leaves that target bound); the light sources over it.
+void drawShadowPass(scene::Scene& scene);
+void drawMainPass(scene::Scene& scene, GLsizei screenWidth, GLsizei screenHeight);
+void drawLightSources(scene::Scene& scene);
+// The two shadow maps of the render targets, as the shadow pass hands them to the scene.
+scene::Scene::ShadowMaps frameShadowMaps();
 
 // Draws the full-screen quad (made on first use) with whatever program, textures and
 // framebuffer the caller has bound.

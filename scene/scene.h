@@ -113,7 +113,8 @@ public:
     // timer restarts and the camera jumps behind the hero. Render settings stay.
     void startNewRun();
 
-    // Depth from the sun into the bound shadow map: every caster, drawn now.
+    // Depth from the sun into the bound shadow map: every caster, drawn now, as one. The
+    // frame draws renderShadows; this uncached draw is what the map it keeps must equal.
     void renderDepth(Shader* shader);
     // The shadow pass as the frame draws it, with the depth program in use and the viewport
     // on the maps: the still casters go into the still map only when the sun's box or one of

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_loop.h"
 #include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/shell.h"
 #include "physics/controller.h"
 #include "scene/plome.h"
+#include "tests/support/fixed_camera.h"
 #include "tests/support/scene_fixture.h"
 #include "tools/level_layout.h"
 #include "trial/tracks.h"
@@ -66,6 +68,7 @@ protected:
         glDepthMask(GL_TRUE);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glActiveTexture(GL_TEXTURE0);
         SceneTest::TearDown();
     }
 
@@ -112,32 +115,16 @@ protected:
         placeHero(spot, way, settle);
     }
 
-    // The frame as the loop draws it: main pass and light sources, and the shadow map first
-    // only where the light is measured (it is most of a frame's time on a software rasterizer).
+    // The frame's 3-D passes as the loop draws them, into the HDR target: main pass and light
+    // sources, and the shadow pass first only where the light is measured (it is most of a
+    // frame's time on a software rasterizer).
     void renderFrame(bool shadows = false) {
         if (shadows) {
-            glViewport(0, 0, shadowMapSize, shadowMapSize);
-            glUseProgram(depthShader->program);
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_FRONT);
-            level->renderShadows(depthShader.get(), {stillShadowFramebuffer, stillShadowDepthTexture,
-                                                     shadowFramebuffer, shadowDepthTexture, shadowMapSize});
-            glCullFace(GL_BACK);
-            glDisable(GL_CULL_FACE);
+            drawShadowPass(*level);
         }
-
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
-        glViewport(0, 0, static_cast<GLsizei>(renderSettings.windowWidth),
-                   static_cast<GLsizei>(renderSettings.windowHeight));
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glUseProgram(mainShader->program);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
-        level->render(mainShader.get());
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTexture(GL_TEXTURE0);
-        glUseProgram(lightSourceShader->program);
-        level->renderLightSources(lightSourceShader.get());
+        drawMainPass(*level, static_cast<GLsizei>(renderSettings.windowWidth),
+                     static_cast<GLsizei>(renderSettings.windowHeight));
+        drawLightSources(*level);
     }
 
     // Samples of `draw` that pass the depth test as it is set.
@@ -402,13 +389,11 @@ TEST_F(ChaseViewTest, ARockTouchedShowsItAndTheCardWaits) {
     EXPECT_TRUE(level->showingLoss());
 
     // The rock's middle on the screen, red against the same rock untouched.
-    const scene::Camera& camera = *level->camera;
-    const vec4 clip = perspective(camera.fieldOfView * kDegToRad, 800.0f / 600.0f, camera.nearPlane, camera.farPlane) *
-                      lookAt(camera.drawEye, camera.drawEye + camera.drawDirection, camera.drawUp) * vec4(rock, 1.0f);
-    const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * renderSettings.windowWidth);
-    const int y = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * renderSettings.windowHeight);
     const auto redness = [&] {
         renderFrame();
+        const glm::ivec2 middle = test::pixelOf(rock);
+        const int x = middle.x;
+        const int y = middle.y;
         glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
         // A 9 x 9 patch: the hero, see-through, stands in front of part of it.
         float rgb[81 * 3] = {};
@@ -441,22 +426,15 @@ TEST_F(ChaseViewTest, ARockTouchedShowsItAndTheCardWaits) {
 // and the falling box at the start is ice-blue, not the crate's wood.
 TEST_F(ChaseViewTest, TheCrateShowsTheWinningSpotAndTheFallingBoxIsIce) {
     stepFor(1.0f, 1.0f / 60.0f);  // the crate and the box settle
-    scene::Camera& camera = *level->camera;
-    camera.followMode = false;
     const auto colourAt = [&](const vec3& look, const vec3& point) {
-        camera.eye = look + vec3(0.0f, 5.0f, 2.0f);
-        camera.direction = glm::normalize(look - camera.eye);
+        test::holdCamera(*level, look + vec3(0.0f, 5.0f, 2.0f), look);
         level->snapshotPoses();
         renderFrame();
-        const vec4 clip = perspective(camera.fieldOfView * kDegToRad, 800.0f / 600.0f, camera.nearPlane,
-                                      camera.farPlane) *
-                          lookAt(camera.eye, camera.eye + camera.direction, camera.up) * vec4(point, 1.0f);
-        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * renderSettings.windowWidth);
-        const int y = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * renderSettings.windowHeight);
+        const glm::ivec2 pixel = test::pixelOf(point);
         glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
         vec3 rgb(0.0f);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
-        glReadPixels(x, y, 1, 1, GL_RGB, GL_FLOAT, &rgb[0]);
+        glReadPixels(pixel.x, pixel.y, 1, 1, GL_RGB, GL_FLOAT, &rgb[0]);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return rgb;
     };
@@ -525,24 +503,17 @@ TEST_F(ChaseViewTest, TheWaterDarkensUnderTheHero) {
 
     // The free camera, 12 m off to the side and 6 m up, looking at the water just in front of
     // where the hero hovers (its feet 2 m over the water).
-    scene::Camera& camera = *level->camera;
-    camera.followMode = false;
     const vec3 spot = water + way * 0.8f;
-    camera.eye = spot + way * 12.0f + vec3(0.0f, 6.0f, 0.0f);
-    camera.direction = glm::normalize(spot - camera.eye);
+    test::holdCamera(*level, spot + way * 12.0f + vec3(0.0f, 6.0f, 0.0f), spot);
     level->snapshotPoses();
     const auto luminanceAtSpot = [&](const vec3& hero) {
         level->player->setPosition(hero.x, hero.y, hero.z);
         level->snapshotPoses();
         renderFrame(true);
-        const vec4 clip = perspective(camera.fieldOfView * kDegToRad, 800.0f / 600.0f, camera.nearPlane,
-                                      camera.farPlane) *
-                          lookAt(camera.eye, camera.eye + camera.direction, camera.up) * vec4(spot, 1.0f);
-        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * renderSettings.windowWidth);
-        const int y = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * renderSettings.windowHeight);
+        const glm::ivec2 pixel = test::pixelOf(spot);
         float rgb[9 * 3] = {};
         glReadBuffer(GL_COLOR_ATTACHMENT0);
-        glReadPixels(x - 1, y - 1, 3, 3, GL_RGB, GL_FLOAT, rgb);
+        glReadPixels(pixel.x - 1, pixel.y - 1, 3, 3, GL_RGB, GL_FLOAT, rgb);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         float sum = 0.0f;
         for (int i = 0; i < 9; ++i) {

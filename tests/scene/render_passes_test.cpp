@@ -1,4 +1,4 @@
-// The Scene's depth and main passes on the generated level: the uniforms each draw sees,
+// The frame's shadow and main passes on the generated level: the uniforms each draw sees,
 // the blend switch around the water, the light's shadow camera, and frustum culling.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "app/frame_loop.h"
 #include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/shell.h"
@@ -135,30 +136,19 @@ protected:
     void TearDown() override {
         renderSettings = savedSettings;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glActiveTexture(GL_TEXTURE0);
         SceneTest::TearDown();
     }
 
+    // The frame's own passes; the shadow pass draws every caster, as it does whenever the
+    // world has changed since its still map was drawn.
     void depthPass() {
-        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-        glUseProgram(depthShader->program);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        level->renderDepth(depthShader.get());
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        level->shadowCache.stillMapValid = false;
+        drawShadowPass(*level);
     }
-
-    // Into the HDR target, with the shadow map bound as the frame loop binds it.
     void mainPass() {
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
-        glViewport(0, 0, static_cast<GLsizei>(renderSettings.windowWidth),
-                   static_cast<GLsizei>(renderSettings.windowHeight));
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glUseProgram(mainShader->program);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
-        level->render(mainShader.get());
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTexture(GL_TEXTURE0);
+        drawMainPass(*level, static_cast<GLsizei>(renderSettings.windowWidth),
+                     static_cast<GLsizei>(renderSettings.windowHeight));
     }
 
     // The lit scene as the main pass leaves it in sceneColorTextures[0].
@@ -315,8 +305,7 @@ TEST_F(RenderPassesTest, LightViewFollowsThePlayerAndLightPositionStays) {
         level->player->setPosition(position.x, position.y, position.z);
 
         glUseProgram(program);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-        level->renderDepth(probe.get());
+        level->renderShadows(probe.get(), frameShadowMaps());
         const mat4 lightView = matrixUniform(program, "lightView");
         const mat4 lightWorld = glm::inverse(lightView);
         // Within half a texel of the map (200 m over 4096 texels) on each of the light's axes.
@@ -376,8 +365,7 @@ TEST_F(RenderPassesTest, ProgramWithOnlyOneOfViewAndProjectionGetsNeither) {
         glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
         level->render(shader.get());
         EXPECT_EQ(matrixUniform(shader->program, half.present), marker) << "main pass";
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-        level->renderDepth(shader.get());
+        level->renderShadows(shader.get(), frameShadowMaps());
         EXPECT_EQ(matrixUniform(shader->program, half.present), marker) << "depth pass";
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }

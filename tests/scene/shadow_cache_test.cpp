@@ -10,12 +10,14 @@
 #include <cmath>
 #include <vector>
 
+#include "app/frame_loop.h"
 #include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/shell.h"
 #include "physics/actor.h"
 #include "physics/controller.h"
 #include "scene/plome.h"
+#include "tests/support/fixed_camera.h"
 #include "tests/support/scene_fixture.h"
 
 namespace quarn {
@@ -34,24 +36,15 @@ protected:
             glDeleteTextures(1, &referenceTexture);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glActiveTexture(GL_TEXTURE0);
         SceneTest::TearDown();
     }
 
-    // Step 4 of the frame loop.
-    void shadowPass() {
-        glViewport(0, 0, shadowMapSize, shadowMapSize);
-        glUseProgram(depthShader->program);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
-        level->renderShadows(depthShader.get(), {stillShadowFramebuffer, stillShadowDepthTexture, shadowFramebuffer,
-                                                 shadowDepthTexture, shadowMapSize});
-        glCullFace(GL_BACK);
-        glDisable(GL_CULL_FACE);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    void shadowPass() { drawShadowPass(*level); }
 
-    // Every caster drawn at once into a map of our own, as the shadow pass drew before the
-    // still map was kept.
+    // What the frame's map must hold: every caster drawn at once into a map of our own, as
+    // the shadow pass drew before the still map was kept (front faces culled, as it culls).
+    // Drawn by the scene's uncached depth pass, not through the cache it checks.
     std::vector<float> everyCasterAtOnce() {
         if (referenceFramebuffer == 0) {
             glGenFramebuffers(1, &referenceFramebuffer);
@@ -96,22 +89,10 @@ protected:
 
     // The lit scene from a camera held at eye, looking at target, as the main pass draws it.
     std::vector<float> picture(const vec3& eye, const vec3& target) {
-        scene::Camera& camera = *level->camera;
-        camera.followMode = false;
-        camera.drawEye = eye;
-        camera.drawDirection = glm::normalize(target - eye);
-        camera.drawUp = vec3(0.0f, 1.0f, 0.0f);
+        test::holdCamera(*level, eye, target);
         const GLsizei width = static_cast<GLsizei>(renderSettings.windowWidth);
         const GLsizei height = static_cast<GLsizei>(renderSettings.windowHeight);
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
-        glViewport(0, 0, width, height);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glUseProgram(mainShader->program);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
-        level->render(mainShader.get());
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTexture(GL_TEXTURE0);
+        drawMainPass(*level, width, height);
         std::vector<float> pixels(static_cast<size_t>(width * height * 3), -1.0f);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
