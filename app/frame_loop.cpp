@@ -331,21 +331,21 @@ void runFrameLoop() {
             continue;
         }
 
-        // 4. Shadow pass.
+        // 4. Shadow pass: the scene's depth from the sun.
         {
             PassScope scope(FramePass::Shadow);
             drawShadowPass(*app::scene);
             pollWhileDrawing();
         }
 
-        // 5.-7. Main pass.
+        // 5.-7. Main pass: the lit scene, into the HDR target or as lines onto the screen.
         {
             PassScope scope(FramePass::Main);
             drawMainPass(*app::scene, screenWidth, screenHeight);
             pollWhileDrawing();
         }
 
-        // 8. Light sources.
+        // 8. Light sources: the sun's marker and the arrows.
         {
             PassScope scope(FramePass::LightSources);
             drawLightSources(*app::scene);
