@@ -180,10 +180,12 @@ void loadRecords(scene::Scene& level, const trial::Track& track) {
     const std::string ghostFile = trial::ghostPath(file, track.number);
     const std::optional<trial::TrackIdentity> identity = trial::trackIdentity(track.levelFile);
     // The best first, then the sum of best: each may say a line about its file, in this order.
-    trial::BestTime record = identity ? trial::BestTime(file, identity->whole, ghostFile, true) : trial::BestTime(file);
+    trial::BestTime record =
+        identity ? trial::BestTime(file, identity->whole, ghostFile, true) : trial::BestTime(file);
     const size_t segments = level.run.checkpoints().table().size() + 1;
-    trial::SegmentBests sums = identity ? trial::SegmentBests(trial::segmentsPath(file), identity->whole, segments, true)
-                                        : trial::SegmentBests(segments);
+    trial::SegmentBests sums = identity
+                                   ? trial::SegmentBests(trial::segmentsPath(file), identity->whole, segments, true)
+                                   : trial::SegmentBests(segments);
     level.run.useRecords(std::move(record), std::move(sums));
     const trial::BestTime& best = level.run.bestTime();
     level.ghost.load(ghostFile, track.levelFile,

@@ -127,7 +127,8 @@ void Run::judgeWin(const RunRecord* recording, StepEnd* end) {
     if (!recordRun.isRecord()) {
         resultNote = recordRun.reason();
     } else if (!gates.allPassed()) {
-        resultNote = gates.hasTable() ? "Not a record: the track was left" : "Not a record: the track has no checkpoints";
+        resultNote =
+            gates.hasTable() ? "Not a record: the track was left" : "Not a record: the track has no checkpoints";
     } else if (runClock.started() && !lost) {
         weighed = true;
         before = best.hasBest() ? best.bestSteps() : 0;

@@ -137,6 +137,7 @@ TEST(RunStates, EveryEventInEveryState) {
     using L = trial::Run::Loss;
     using S = RunState;
     const char* fellNote = "You fell into the lake";
+    const char* crateNote = "The crate fell into the lake";
     // The events, each as the game delivers it.
     const std::vector<std::pair<const char*, std::function<trial::Run::StepEnd(TrackRun&)>>> events = {
         {"R", [](TrackRun& t) { return t.step(with({}, &StepFacts::retry)); }},
@@ -160,7 +161,7 @@ TEST(RunStates, EveryEventInEveryState) {
         {From::Ready, "N", {S::Ready, false, true, "", L::None, false, false}},
         {From::Ready, "rock", {S::LossMoment, false, false, "You touched a rock", L::Rock, false, true}},
         {From::Ready, "fall", {S::LossMoment, false, false, fellNote, L::Fall, false, true}},
-        {From::Ready, "crate lost", {S::LossMoment, false, false, "The crate fell into the lake", L::Crate, false, true}},
+        {From::Ready, "crate lost", {S::LossMoment, false, false, crateNote, L::Crate, false, true}},
         // A hero put in the finish before any move wins, but not through the gate.
         {From::Ready, "finish", {S::Won, false, true, "Not a record: the track was left", L::None, true, true}},
         {From::Ready, "off the corridor", {S::Running, false, false, "", L::None, false, false}},
@@ -172,7 +173,7 @@ TEST(RunStates, EveryEventInEveryState) {
         {From::Running, "N", {S::Running, false, true, "", L::None, false, false}},
         {From::Running, "rock", {S::LossMoment, false, false, "You touched a rock", L::Rock, false, true}},
         {From::Running, "fall", {S::LossMoment, false, false, fellNote, L::Fall, false, true}},
-        {From::Running, "crate lost", {S::LossMoment, false, false, "The crate fell into the lake", L::Crate, false, true}},
+        {From::Running, "crate lost", {S::LossMoment, false, false, crateNote, L::Crate, false, true}},
         {From::Running, "finish", {S::Won, false, true, "", L::None, true, true}},
         {From::Running, "off the corridor", {S::Running, false, false, "", L::None, false, false}},
         {From::Running, "a move", {S::Running, false, true, "", L::None, false, false}},
