@@ -297,8 +297,9 @@ void runFrameLoop() {
         screenSize(&screenWidth, &screenHeight);
         followWindowSize(screenWidth, screenHeight);
         followRenderSize();
-        // Where the overlay goes: into the targets as the design's chain has it, or onto
-        // the screen after post-processing when the targets are smaller than the window.
+        // Where the overlay goes: into the targets, where the bloom and post-processing carry
+        // it to the screen with the picture, or onto the screen after post-processing when the
+        // targets are smaller than the window (scaled up with them, the text would blur).
         const bool overlayOnScreen = drawnBelowWindowSize() && !renderSettings.wireframe;
 
         // 3. Update: as many fixed steps as the frame's time allows, each acting on the keys
@@ -309,7 +310,7 @@ void runFrameLoop() {
             glUseProgram(mainShader->program);
             app::scene->advance(frameTime, nullptr, now);
             // The clouds drift with the game, not the wall clock: a pause holds them.
-            if (!app::scene->paused) {
+            if (!app::scene->run.paused()) {
                 app::scene->skyTime += static_cast<float>(frameTime);
             }
             checkReplay(window, *app::scene);

@@ -9,9 +9,7 @@
 #include "app/track_menu.h"
 #include "gfx/text_renderer.h"
 #include "scene/scene.h"
-#include "trial/medal.h"
 #include "trial/run_clock.h"
-#include "trial/tracks.h"
 
 namespace quarn {
 
@@ -97,7 +95,7 @@ glm::vec2 windowSize() {
     return {static_cast<float>(renderSettings.windowWidth), static_cast<float>(renderSettings.windowHeight)};
 }
 
-// The factor on the design's 800 x 600 sizes for this window.
+// The factor on the sizes of the 800 x 600 layout for this window.
 float textScale(glm::vec2 size) {
     return std::min(size.y / kDesignHeight, size.x / kDesignWidth);
 }
@@ -303,36 +301,11 @@ void renderHud() {
         return;
     }
     HudRun run;
-    run.gameWon = level->gameWon;
-    // The moment of a loss is seen before the card covers it.
-    run.gameOver = level->gameOver && !level->showingLoss();
-    run.paused = level->paused;
+    static_cast<trial::RunSnapshot&>(run) = level->run.snapshot();
     run.timed = true;
-    run.runSteps = level->runClock.steps();
-    run.newBest = level->newBest;
-    run.hasBest = level->bestTime.hasBest();
-    run.bestSteps = level->bestTime.bestSteps();
-    run.note = level->resultNote;
-    run.practice = !level->recordRun.isRecord();
-    run.practiceNote = level->recordRun.reason();
     const scene::WinSpotWay way = level->wayToTheWinSpot();
     run.offWinSpot = way != scene::WinSpotWay::None;
     run.winSpotWay = winSpotWayText(way);
-    run.split = level->splits.shown();
-    run.splitDifferences = level->splits.differences();
-    run.recordWin = level->gameWon && level->recordWin;
-    run.previousBest = level->previousBest;
-    run.sumOfBest = level->segmentBests.sum();
-    for (const trial::Track& track : trial::tracks()) {
-        if (track.number == level->trackNumber) {
-            run.track = "Track " + std::to_string(track.number) + ": " + track.name;
-            const trial::Medal medal =
-                run.hasBest ? trial::medalFor(track.medals, run.bestSteps) : trial::Medal::None;
-            run.medal = trial::medalName(medal);
-            run.newMedal = medal > trial::medalFor(track.medals, run.previousBest);
-            run.targets = trial::medalTargetsText(track.medals);
-        }
-    }
     renderHudFor(run);
 }
 

@@ -32,7 +32,7 @@ void click() {
 // The result or the pause card is on screen: the only time the track can be changed.
 bool showsCard() {
     const scene::Scene* level = app::scene.get();
-    return level != nullptr && (level->gameWon || level->gameOver || level->paused);
+    return level != nullptr && level->run.cardShown();
 }
 
 void confirm(const std::string& text) {
@@ -193,7 +193,7 @@ void actOnPress(int key) {
             break;
         case GLFW_KEY_P:
             if (scene::Scene* level = app::scene.get()) {
-                level->paused = !level->paused;
+                level->run.pressPause();
             }
             break;
         case GLFW_KEY_M:

@@ -1,6 +1,9 @@
-// The function-key toggles F1 to F11, F12 (the quality), ENTER (a new run), P (pause) and M
-// (sound on or off), handled by one GLFW key callback registered on the window at start-up.
-// They flip the render settings, the scene's feature flags and the mute.
+// The keys that act once per press, handled by one GLFW key callback registered on the window
+// at start-up: the function-key toggles F1 to F11 and F12 (the quality), ENTER or the keypad's
+// ENTER (a new run, or the track chosen in the list), N (the next track) and TAB (the track
+// list) on a card, UP and DOWN (the list's choice), P (pause), M (sound on or off) and G (the
+// ghost). They flip the render settings, the scene's feature flags, the run, the mute and the
+// ghost. Walking, turning, jumping and R are read each step through the input seam instead.
 #pragma once
 
 struct GLFWwindow;

@@ -1,5 +1,5 @@
 // The picture's quality, for machines that draw in software: how large the 3-D passes are
-// drawn and how many passes blur the bloom. High is the designed picture; the player picks
+// drawn and how many passes blur the bloom. High is the whole picture, every pass at the window's size; the player picks
 // a level on the command line or with a key, and the key's choice is kept in the settings
 // file. Owned by the render settings; read by the frame loop and the render targets.
 #pragma once

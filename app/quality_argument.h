@@ -1,5 +1,5 @@
 // Takes "--quality LEVEL" out of the command line, wherever it stands, so that what is left
-// is the design's width, height and full-screen arguments in their places.
+// is the width, height and full-screen arguments, which the game reads by their places.
 #pragma once
 
 #include <optional>

@@ -141,8 +141,7 @@ void startReplay(scene::Scene& level) {
     if (!replay) {
         return;
     }
-    level.bestTime = trial::BestTime();
-    level.segmentBests = trial::SegmentBests(level.checkpoints.table().size() + 1);
+    level.run.startReplay();
     level.ghost.load(std::string(), level.levelFile);
     level.ghost.best = replay->run.record;
     replay->actions = std::make_unique<trial::ReplayInput>(replay->run.record.actions, level.ghost.recording);

@@ -48,7 +48,7 @@ constexpr uint32_t kGuaranteedSize = 16384;  // pixels
 // The largest window the context can draw: the render targets are textures and
 // renderbuffers of the window's size, drawn through a viewport of that size. Asked of a
 // hidden 1 x 1 window with the same hints; nullopt when not even that can be made (the real
-// window then fails with the design's line).
+// window then fails with its bare "ERROR;" line).
 std::optional<std::pair<GLint, GLint>> largestDrawableSize() {
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     GLFWwindow* probe = glfwCreateWindow(1, 1, "", nullptr, nullptr);
@@ -85,7 +85,7 @@ void checkWindowSize() {
                    std::to_string(largest->second));
 }
 
-// The design's bare "ERROR;" for a window that cannot be made says nothing of why; a size of
+// The bare "ERROR;" printed for a window that cannot be made says nothing of why; a size of
 // 0 ("0", or "0x320", which reads as 0) is the one cause the player typed: a second line
 // names it. Empty for any other size.
 std::string zeroSizeLine() {
@@ -179,12 +179,17 @@ void loadRecords(scene::Scene& level, const trial::Track& track) {
     const std::string file = trial::bestTimePath(track.number);
     const std::string ghostFile = trial::ghostPath(file, track.number);
     const std::optional<trial::TrackIdentity> identity = trial::trackIdentity(track.levelFile);
-    level.bestTime = identity ? trial::BestTime(file, identity->whole, ghostFile, true) : trial::BestTime(file);
-    const size_t segments = level.checkpoints.table().size() + 1;
-    level.segmentBests = identity ? trial::SegmentBests(trial::segmentsPath(file), identity->whole, segments, true)
-                                  : trial::SegmentBests(segments);
+    // The best first, then the sum of best: each may say a line about its file, in this order.
+    trial::BestTime record =
+        identity ? trial::BestTime(file, identity->whole, ghostFile, true) : trial::BestTime(file);
+    const size_t segments = level.run.checkpoints().table().size() + 1;
+    trial::SegmentBests sums = identity
+                                   ? trial::SegmentBests(trial::segmentsPath(file), identity->whole, segments, true)
+                                   : trial::SegmentBests(segments);
+    level.run.useRecords(std::move(record), std::move(sums));
+    const trial::BestTime& best = level.run.bestTime();
     level.ghost.load(ghostFile, track.levelFile,
-                     level.bestTime.hasBest() ? std::optional<uint32_t>(level.bestTime.bestSteps()) : std::nullopt);
+                     best.hasBest() ? std::optional<uint32_t>(best.bestSteps()) : std::nullopt);
 }
 
 }  // namespace
@@ -272,7 +277,7 @@ int runGame(int argc, const char* const* argv) {
     renderSettings.quality = qualityArgument.quality.value_or(keptQuality.value_or(Quality::High));
 
     printLine("Starting QUARN game");
-    // A picture below the design's is never a surprise: the console says which and why.
+    // A picture below high quality is never a surprise: the console says which and why.
     if (renderSettings.quality != Quality::High) {
         printLine(std::string("Quality: ") + qualityLevel(renderSettings.quality).name +
                   (qualityArgument.quality ? " (from the command line)" : " (kept from the last run; F12 changes it)"));

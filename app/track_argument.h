@@ -1,5 +1,6 @@
 // Takes "--track N" out of the command line, wherever it stands, so that what is left is the
-// design's width, height and full-screen arguments in their places.
+// width, height and full-screen arguments, which the game reads by their places (first,
+// second, third).
 #pragma once
 
 #include <string>

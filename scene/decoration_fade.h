@@ -42,7 +42,7 @@ public:
     // All back in at once (a new run).
     void reset();
 
-    // The drawn opacity, 0 (gone) .. 1 (drawn as designed); the hero's (see heroOpacity);
+    // The drawn opacity, 0 (gone) .. 1 (drawn whole); the hero's (see heroOpacity);
     // 1 for anything else.
     float opacity(const SceneObject* object) const;
     // The hero's drawn opacity, kHeroSeeThrough .. 1.

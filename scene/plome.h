@@ -83,7 +83,8 @@ private:
     void turn(float angle);
     void poseLimbs();
 
-    // What the sound needs beyond the design's motion state.
+    // What the sound needs beyond the motion state the animation reads: the moves of the
+    // previous update, to hear a jump start and a landing once.
     bool wasJumping = false;   // a jump move ran in the previous update
     bool wasOnGround = true;   // the previous update's moves touched the ground
     float airTime = 0.0f;      // seconds since the moves last touched the ground

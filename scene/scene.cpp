@@ -142,7 +142,8 @@ std::vector<std::string> levelImagePaths() {
 Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, physics::Foundation* foundation,
              physics::Cooking* cooking, const trial::Track& track)
     : levelFile(track.levelFile), trackNumber(track.number), window(window), foundation(foundation),
-      physics(physics), cooking(cooking) {
+      physics(physics), cooking(cooking), run(track) {
+    run.mirrorResultInto(&gameOver, &gameWon);
     mainProgram = mainShader;
     surfacePrograms.plain = mainShader->variant("#define OPAQUE_SURFACES\n#define UNMAPPED_SURFACES\n");
     surfacePrograms.mapped = mainShader->variant("#define OPAQUE_SURFACES\n");
@@ -160,10 +161,10 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     }
 
     // The gates a record run passes; a level without them plays, but keeps no records.
-    checkpoints = trial::Checkpoints::load(levelFile);
-    corridor = trial::Corridor::load(levelFile);
-    // Kept for this launch only until start-up points it at the player's file.
-    segmentBests = trial::SegmentBests(checkpoints.table().size() + 1);
+    run.setCheckpoints(trial::Checkpoints::load(levelFile));
+    run.setCorridor(trial::Corridor::load(levelFile));
+    // Kept for this launch only until start-up points them at the player's files.
+    run.useRecords(trial::BestTime(), trial::SegmentBests(run.checkpoints().table().size() + 1));
 
     // 1. The physics world comes first: the player's controller needs its manager.
     if (!createPhysicsWorld()) {
@@ -226,6 +227,7 @@ Scene::Scene(GLFWwindow* window, Shader* mainShader, physics::Physics* physics, 
     }
     Geometry* torus = add("Torus", 3);
     water = add("Water", 8);
+    run.setLake(water != nullptr);
     add("Cube", 6, 7);
     Geometry* monitorObject = add("Monitor1", 0);
     monitor = monitorObject;

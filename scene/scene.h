@@ -23,13 +23,8 @@
 #include "scene/plome.h"
 #include "scene/shadow_cache.h"
 #include "scene/terrain_height.h"
-#include "trial/best_time.h"
-#include "trial/checkpoints.h"
-#include "trial/corridor.h"
-#include "trial/record_run.h"
+#include "trial/run.h"
 #include "trial/run_clock.h"
-#include "trial/run_splits.h"
-#include "trial/segment_bests.h"
 #include "trial/tracks.h"
 
 struct GLFWwindow;
@@ -61,9 +56,8 @@ constexpr float kFinishHalfWidth = 0.5f;  // metres
 constexpr float kRockRadius = 0.7f;
 // The hero's capsule: its radius, metres.
 constexpr float kHeroRadius = 1.0f;
-// A loss is shown before the card covers it: the rock that was hit flashes, or the hero is
-// seen dropping into the lake, for this long of game time, while the camera holds still.
-constexpr float kLossMoment = 1.2f;  // seconds
+// How long a loss is shown before its card (the run's own constant).
+using trial::kLossMoment;
 
 // The game's fixed step (the run's clock counts them).
 using trial::kStepTime;
@@ -193,29 +187,15 @@ public:
     bool shadowMapping = true;
     bool normalMapping = true;
     bool transparency = true;
+    // The result as the run last left it, where the rest of the game reads it: set only by
+    // the run's transitions (the run writes them after each one).
     bool gameOver = false;
     bool gameWon = false;
-    bool paused = false;     // P: the world, the timer and every object stand still
-    trial::RunClock runClock;       // from the player's first move to a result
-    trial::Checkpoints checkpoints; // the gates a record run passes, from the level's table
-    trial::Corridor corridor;       // where a record run stays, from the level's table
-    trial::RecordRun recordRun;     // a record run until lost or off the track, then practice
-    trial::BestTime bestTime;       // start-up points it at the player's record file
-    trial::RunSplits splits;        // this record run's steps at each gate, against the best's
-    trial::SegmentBests segmentBests;  // the sum of best; start-up points it at its file
-    bool newBest = false;    // this run's win beat the best before it
-    bool recordWin = false;     // this run's win was a record run's, weighed against the best
-    uint32_t previousBest = 0;  // steps: the best before that win; 0 for none
+    // The run on this track: its state, clock, gates, record rule, splits and result.
+    trial::Run run;
     // The rock the hero touched, drawn flashing and then tinted until the result clears;
     // null when no rock ended the run.
     const SceneObject* hitRock = nullptr;
-    // Seconds of game since the rules ended the run with a loss; negative: they did not.
-    float lossAge = -1.0f;
-    // Within the moment of a loss: the result card waits until it is over.
-    bool showingLoss() const { return gameOver && lossAge >= 0.0f && lossAge < kLossMoment; }
-    // One short line under the result: why the run was lost, or why a win does not count
-    // as a record; empty when there is nothing to add. Cleared with the result.
-    std::string resultNote;
     // The hero stands on the crate in a run still going, its centre off the lid's middle
     // that wins: the overlay points it at the green spot.
     bool standsOffTheWinSpot() const;
@@ -255,13 +235,8 @@ private:
     // The rules of one update; `update` wraps them to hear how a run ends.
     void applyRules(float deltaTime);
     // A run that ended in this update is heard once: a crash at the rock, a splash where
-    // the hero fell, or the win; a loss says why, and a win is judged as a record.
-    void recordOutcome(bool lostBefore, bool wonBefore);
-    // A win of this update: a record when the run is a record run through every gate and
-    // faster than the best; else the result says why not.
-    void judgeWin();
-    // The record run passed its next gate in this step: its split and its segment.
-    void passGate();
+    // the hero fell, or the win.
+    void recordOutcome(const trial::Run::StepEnd& end);
     void loadVideoFrames();
     static Bounds meshBounds(const Geometry* geometry);
     void computeObjectBounds();
@@ -278,7 +253,8 @@ private:
         Shader* faded = nullptr;  // none: a fading object is drawn whole until it is gone
     };
     void setPassUniforms(Shader* shader, const mat4& view, const mat4& projection);
-    // Which shadow casters a pass draws: the main pass and the design's depth pass all.
+    // Which shadow casters a pass draws: the main pass and renderDepth draw all; the
+    // frame's shadow pass draws the still ones into the still map and the movers over them.
     enum class Casters { All, Still, Movers };
     void drawObjects(const PassPrograms& programs, const mat4& view, const mat4& projection, bool cullToView,
                      Casters casters = Casters::All);
@@ -309,9 +285,7 @@ private:
     // After a result the hero still comes to rest: sinks into the lake, lands on the crate.
     void settleAfterResult(float deltaTime);
 
-    // The first rock the hero touched in this update, if any.
-    bool rockHit = false;
-    bool crateLost = false;  // the run ended because the crate fell below the fall line
+    // Where the first rock the hero touched in this update stands: the crash is heard there.
     vec3 rockHitPosition = vec3(0.0f);
 };
 

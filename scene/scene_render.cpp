@@ -311,11 +311,11 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
         setNormalMapping(shader, mapped);
         const bool hit = cullToView && object == hitRock;
         if (hit) {
-            setHitRockTint(shader, lossAge, true);
+            setHitRockTint(shader, run.lossAge(), true);
         }
         object->draw(shader);
         if (hit) {
-            setHitRockTint(shader, lossAge, false);
+            setHitRockTint(shader, run.lossAge(), false);
         }
         setNormalMapping(shader, false);
         if (water) {

@@ -32,83 +32,45 @@ void showFrame(SceneObject* object, Texture* frame) {
 void Scene::update(float deltaTime) {
     // Paused, nothing moves, not even the world: the picture stays as it was, and a key
     // tapped meanwhile is dropped instead of acting after the pause.
-    if (paused) {
+    if (!run.stepping()) {
         discardMoveActions(window);
         return;
     }
 
-    // The outcome as the last update left it: held R re-ends a run in every update, but a
-    // run that ends is heard once.
-    const bool lostBefore = gameOver;
-    const bool wonBefore = gameWon;
-    rockHit = false;
+    // The run keeps how it stood before the step: held R re-ends a run in every update, but
+    // a run that ends is heard once.
+    run.beginStep();
     applyRules(deltaTime);
-    ghost.afterStep(*player, gameWon, runClock.started());
-    recordOutcome(lostBefore, wonBefore);
+    ghost.afterStep(*player, gameWon, run.clock().started());
+    recordOutcome(run.endStep(&ghost.recording.run()));
 }
 
-void Scene::recordOutcome(bool lostBefore, bool wonBefore) {
-    // A rock touched loses the record run even when R, held, clears the result at once.
-    if (rockHit || (gameOver && !lostBefore)) {
-        recordRun.lose();
-    }
-    if (gameOver && lostBefore && lossAge >= 0.0f) {
-        lossAge += static_cast<float>(kStepTime);
-    }
-    if (gameOver && !lostBefore) {
-        lossAge = 0.0f;
-        // Only a rock or a fall ends a run; off the ridge there is only the lake below.
-        if (rockHit) {
+void Scene::recordOutcome(const trial::Run::StepEnd& end) {
+    switch (end.loss) {
+        case trial::Run::Loss::Rock:
             events.push_back({GameEventType::Crash, rockHitPosition, 0.0f});
-        } else if (crateLost) {
+            break;
+        case trial::Run::Loss::Crate: {
             const vec3 c = objects[kFinishIndex]->getPosition();
             const float lake = water != nullptr ? water->getPosition().y : c.y;
             events.push_back({GameEventType::Splash, vec3(c.x, lake, c.z), 0.0f});
-        } else {
+            break;
+        }
+        case trial::Run::Loss::Fall: {
             const vec3 p = player->getPosition();
             const float lake = water != nullptr ? water->getPosition().y : p.y;
             events.push_back({GameEventType::Splash, vec3(p.x, lake, p.z), 0.0f});
+            break;
         }
+        case trial::Run::Loss::None:
+            break;
     }
-    // R clears the reason with the result; a run lost again in the same step (R tapped
-    // against the rock still touched) says why again, though it is not heard again.
-    if (gameOver && resultNote.empty()) {
-        if (rockHit) {
-            resultNote = "You touched a rock";
-        } else if (!crateLost) {
-            resultNote = water != nullptr ? "You fell into the lake" : "You fell off the ridge";
-        }
-    }
-    if (gameWon && !wonBefore) {
+    if (end.won) {
         events.push_back({GameEventType::Win, player->getPosition(), 0.0f});
-        judgeWin();
     }
-}
-
-void Scene::judgeWin() {
-    // Only a record run along the whole track is a record, and only one the player ran (a
-    // hero put here before any move was not). A won run's clock stood still from the win:
-    // a win after R is slower, and never a new best.
-    recordWin = false;
-    if (!recordRun.isRecord()) {
-        resultNote = recordRun.reason();
-    } else if (!checkpoints.allPassed()) {
-        resultNote = checkpoints.hasTable() ? "Not a record: the track was left"
-                                            : "Not a record: the track has no checkpoints";
-    } else if (runClock.started() && !gameOver) {
-        recordWin = true;
-        previousBest = bestTime.hasBest() ? bestTime.bestSteps() : 0;
-        segmentBests.offer(splits.times().size(), splits.finish(runClock.steps()));
-        newBest = bestTime.record(runClock.steps(), &ghost.recording.run(), splits.times());
-        if (newBest) {
-            ghost.keepWin();
-        }
+    if (end.newBest) {
+        ghost.keepWin();
     }
-}
-
-void Scene::passGate() {
-    const size_t segment = splits.times().size();
-    segmentBests.offer(segment, splits.pass(runClock.steps(), bestTime.bestSplits()));
 }
 
 void Scene::applyRules(float deltaTime) {
@@ -118,15 +80,10 @@ void Scene::applyRules(float deltaTime) {
 
     // R clears the result; the player goes on from where it stands.
     if (actionDown(window, Action::ClearResult)) {
-        gameOver = false;
-        gameWon = false;
-        newBest = false;
-        crateLost = false;
-        resultNote.clear();
+        run.pressRetry();
         hitRock = nullptr;
-        lossAge = -1.0f;
     }
-    if (gameWon || gameOver) {
+    if (run.over()) {
         settleAfterResult(deltaTime);
         // Nothing can move: a key tapped now must not act when the run goes on.
         discardMoveActions(window);
@@ -137,14 +94,7 @@ void Scene::applyRules(float deltaTime) {
     for (const std::unique_ptr<SceneObject>& object : objects) {
         object->update(deltaTime);
     }
-    runClock.step(player->askedToMove());
-    const size_t gatesBefore = checkpoints.passed();
-    checkpoints.step(heroBefore, player->getPosition());
-    recordRun.step(corridor, player->getPosition());
-    splits.step();
-    if (checkpoints.passed() > gatesBefore && recordRun.isRecord()) {
-        passGate();
-    }
+    run.move(player->askedToMove(), heroBefore, player->getPosition());
 
     // Monitor and water play their frames; the counters advance before use, so the
     // first advance shows frame 1.
@@ -170,19 +120,16 @@ void Scene::applyRules(float deltaTime) {
     const vec3 p = player->getPosition();
     const vec3 c = objects[kFinishIndex]->getPosition();
     if (p.y < kFallHeight) {
-        gameOver = true;
+        run.fall();
         return;
     }
-    // A crate in the lake can never be reached: the run is lost at once, and said why.
     if (c.y < kFallHeight) {
-        gameOver = true;
-        crateLost = true;
-        resultNote = "The crate fell into the lake";
+        run.loseCrate();
         return;
     }
     if (c.x - kFinishHalfWidth < p.x && p.x < c.x + kFinishHalfWidth && c.y - kFinishHalfWidth < p.y &&
         p.y < c.y + kFinishHeight && c.z - kFinishHalfWidth < p.z && p.z < c.z + kFinishHalfWidth) {
-        gameWon = true;
+        run.reachFinish();
     }
 }
 
@@ -252,20 +199,8 @@ void Scene::startNewRun() {
     objects[kFinishIndex]->update(0.0f);
     spinningRock->modelMatrix = spinningRockStart;
 
-    gameOver = false;
-    gameWon = false;
-    newBest = false;
-    crateLost = false;
-    resultNote.clear();
+    run.pressNewRun();
     hitRock = nullptr;
-    lossAge = -1.0f;
-    paused = false;
-    runClock.reset();
-    checkpoints.reset();
-    recordRun.start();
-    splits.reset();
-    recordWin = false;
-    previousBest = 0;
     ghost.startRun(*player);
     decorationFade.reset();
 
@@ -346,9 +281,8 @@ void Scene::blendPoses(float fraction) {
 void Scene::onShapeHit(const physics::ControllerShapeHit& hit) {
     const char* name = hit.actor != nullptr ? hit.actor->getName() : nullptr;
     if (name != nullptr && std::strcmp(name, "Rock") == 0) {
-        if (!rockHit) {
+        if (run.touchRock()) {
             rockHitPosition = hit.actor->getGlobalPose().p;
-            rockHit = true;
             for (const std::unique_ptr<SceneObject>& object : objects) {
                 const auto* rock = dynamic_cast<const Geometry*>(object.get());
                 if (rock != nullptr && rock->staticActor == hit.actor) {
@@ -356,7 +290,6 @@ void Scene::onShapeHit(const physics::ControllerShapeHit& hit) {
                 }
             }
         }
-        gameOver = true;
     }
 }
 

@@ -36,8 +36,11 @@ bool replaceRecord(const std::string& path,
 // The same for records that make one decision together (a best time and its ghost): one
 // lock for all of them, decide() gets each one's current content in the order of paths and
 // returns the bytes of each (nullopt for one to leave as it is), or nullopt to keep them
-// all. They are written in order and the writing stops at the first failure: *written says
-// how many were. All paths must be in one folder. errno and *why as for replaceRecord.
+// all. They are written in order; at the first that fails, the ones already written are put
+// back as they were (a record that was missing is removed again), still under the lock, so a
+// reader sees both or neither. *written says how many were written before the failure (and
+// then put back), or all of them. All paths must be in one folder. errno and *why as for
+// replaceRecord, naming the file that failed.
 using RecordContents = std::vector<std::optional<std::string>>;
 bool replaceRecords(const std::vector<std::string>& paths,
                     const std::function<std::optional<RecordContents>(const RecordContents& current)>& decide,

@@ -169,7 +169,7 @@ public:
 // and only the black outline showed.)
 TEST_F(FrameTest, OverlayTextKeepsItsColourAndOutlineInEverySetting) {
     const glm::vec3 red(1.0f, 0.1f, 0.1f);  // the card's banner colour
-    level->paused = true;
+    level->run.pressPause();
     renderSettings.showFrameTime = false;
     const int width = static_cast<int>(renderSettings.windowWidth);
     const int height = static_cast<int>(renderSettings.windowHeight);
@@ -306,7 +306,7 @@ TEST_F(FrameTest, AResizedWindowKeepsThePicturesShape) {
     setScreenSizeSource(scriptedScreenSize);
     // Paused, nothing changes between the two pictures but the hero, shrunk to nothing where
     // it stands (moved away, it would take the sun's shadow box with it).
-    level->paused = true;
+    level->run.pressPause();
     // The chase camera stands so close that the hero fills the picture: step back and up,
     // looking the same way, so the whole hero is in view.
     scene::Camera& camera = *level->camera;
@@ -417,7 +417,7 @@ glm::ivec2 renderbufferSize(GLuint renderbuffer) {
 // into the small target and scaled up, its edges would blur). The picture is as bright as at
 // high: nothing black, nothing out of place.
 TEST_F(FrameTest, LowerQualitiesDrawTheSceneSmallerAndTheTextAtTheWindowsSize) {
-    level->paused = true;
+    level->run.pressPause();
     renderSettings.showFrameTime = false;
     setHudTextSink([](Shader* shader, const std::string& text, float x, float y, float scale, glm::vec3 color) {
         if (text == "PAUSED") {

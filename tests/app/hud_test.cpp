@@ -94,7 +94,7 @@ TEST_F(HudTest, HelpBlockComesFirstSixLinesATenthApart) {
     }
 }
 
-// The design's sizes are those of a 600-pixel-high window; other windows scale them by
+// The overlay's sizes are laid out for a 600-pixel-high window; other windows scale them by
 // their height, or by their width when narrower than 4 : 3.
 struct ScaleCase {
     uint32_t width, height;

@@ -12,7 +12,7 @@ build=$(cd "${1:-$here/../../build}" && pwd)
 docs=$(mkdir -p "${2:-$here/../../docs}" && cd "${2:-$here/../../docs}" && pwd)
 
 # A best time on record, in a data folder of its own: the run shows it under the timer. The
-# settings come from there too (none: the designed quality), never from the user's.
+# settings come from there too (none: high quality), never from the user's.
 data=$(mktemp -d)
 export XDG_CONFIG_HOME=$data
 shots=$(mktemp -d)

@@ -261,29 +261,20 @@ constexpr int32_t kStagedBehind = 48;   // 0.8 s behind, at the third gate
 constexpr uint32_t kStagedGain = 42;    // the finish, 0.7 s under the best
 
 void stageRecordWin(quarn::scene::Scene& scene) {
-    const std::vector<uint32_t> best = scene.bestTime.bestSplits();
-    if (!scene.bestTime.hasBest() || best.empty() || scene.bestTime.bestSteps() <= kStagedGain) {
+    const quarn::trial::BestTime& record = scene.run.bestTime();
+    const std::vector<uint32_t> best = record.bestSplits();
+    if (!record.hasBest() || best.empty() || record.bestSteps() <= kStagedGain) {
         std::fprintf(stderr, "fixed_view: --won needs a best time with splits on record\n");
         return;
     }
-    const uint32_t finish = scene.bestTime.bestSteps() - kStagedGain;
+    const uint32_t finish = record.bestSteps() - kStagedGain;
     scene.startNewRun();
-    scene.runClock.step(true);
-    for (uint32_t i = 1; i < finish; ++i) {
-        scene.runClock.step(true);
-    }
     std::vector<uint32_t> at;
     for (size_t gate = 0; gate < best.size(); ++gate) {
         const int32_t difference = gate == 2 ? kStagedBehind : kStagedAhead;
         at.push_back(static_cast<uint32_t>(static_cast<int32_t>(best[gate]) + difference));
-        const uint32_t segment = scene.splits.pass(at.back(), best);
-        scene.segmentBests.offer(gate, segment);
     }
-    scene.segmentBests.offer(best.size(), scene.splits.finish(finish));
-    scene.recordWin = true;
-    scene.previousBest = scene.bestTime.bestSteps();
-    scene.newBest = scene.bestTime.record(finish, nullptr, at);
-    scene.gameWon = true;
+    scene.run.stageRecordWin(finish, at);
     // The winner stands on the crate's green square, facing on along the track.
     const LevelLayout& layout = quarn::levelgen::levelLayout(scene.trackNumber);
     const glm::vec3 crate = scene.objects[quarn::scene::kFinishIndex]->getPosition();
@@ -331,15 +322,14 @@ public:
         // A capture lets the chase camera settle behind the hero first.
         const bool settled = capture.file.empty() || frame >= kCaptureSettleFrames;
         if (lost && settled) {
-            scene->gameOver = true;
-            scene->resultNote = note;
+            scene->run.stageLoss(note);
         }
         if (won && settled && !staged) {
             stageRecordWin(*scene);
             staged = true;
         }
-        if (paused && settled) {
-            scene->paused = true;
+        if (paused && settled && !scene->run.paused()) {
+            scene->run.pressPause();
         }
         if (view.placeHero && !heroPlaced) {
             placeHero(*scene, view.along);

@@ -35,7 +35,7 @@ $(diff <(echo "$expected") <(echo "$actual"))"
 
 # run_installed_game <prefix>: starts games/quarn from an empty folder and waits for a lit frame,
 # quits with ESC (status 0); then a bad argument through a symlink to the launcher: the
-# design's message and status 1; and a replay file named relative to the player's folder.
+# parser's "ERROR: Could not parse ..." and status 1; and a replay file named relative to the player's folder.
 run_installed_game() {
     local prefix=$1
     local elsewhere

@@ -73,7 +73,7 @@ wait_for_line "Quality: medium (from the command line)"
 stop_game
 [ "$(cat "$SETTINGS")" = "quality = low" ] || fail "--quality changed the settings file"
 
-# 4. A damaged file: one line naming it, the design's picture, the file left alone; F12
+# 4. A damaged file: one line naming it, the high-quality picture, the file left alone; F12
 # then writes a good one, keeping no line of the damaged one.
 printf 'quality: low\n' >"$SETTINGS"
 start_game

@@ -84,8 +84,7 @@ protected:
         hero->modelMatrix = rotate(hero->modelMatrix, angle, vec3(0.0f, 0.0f, 1.0f));
         hero->direction = way;
         hero->update(0.0f);
-        level->gameOver = false;
-        level->gameWon = false;
+        level->run.pressRetry();
         level->camera->follow(hero);
         level->camera->follow(hero);
         level->decorationFade.reset();
@@ -386,7 +385,7 @@ TEST_F(ChaseViewTest, ARockTouchedShowsItAndTheCardWaits) {
     const vec3 eye = level->camera->eye;
     stepFor(0.5f, 1.0f / 60.0f);
     EXPECT_EQ(level->camera->eye, eye) << "the camera did not hold";
-    EXPECT_TRUE(level->showingLoss());
+    EXPECT_TRUE(level->run.showingLoss());
 
     // The rock's middle on the screen, red against the same rock untouched.
     const auto redness = [&] {
@@ -416,7 +415,7 @@ TEST_F(ChaseViewTest, ARockTouchedShowsItAndTheCardWaits) {
     EXPECT_GT(hit, 2.0f * untouched) << "touched " << hit << ", untouched " << untouched;
 
     stepFor(0.8f, 1.0f / 60.0f);
-    EXPECT_FALSE(level->showingLoss()) << "the card still waits";
+    EXPECT_FALSE(level->run.showingLoss()) << "the card still waits";
     EXPECT_TRUE(level->gameOver);
     level->startNewRun();
     EXPECT_EQ(level->hitRock, nullptr);

@@ -165,7 +165,7 @@ TEST_P(FairRunTest, TheCrateOffTheRidgeEndsTheRunWithALine) {
     ASSERT_TRUE(level->gameOver) << "crate at " << crateAt().x << ", " << crateAt().y << ", " << crateAt().z;
     EXPECT_LT(crateAt().y, kFallHeight);
     EXPECT_FALSE(level->gameWon);
-    EXPECT_EQ(level->resultNote, "The crate fell into the lake");
+    EXPECT_EQ(level->run.note(), "The crate fell into the lake");
     // R cannot bring it back: the run stays lost until a new one.
     keys.press(GLFW_KEY_R);
     pacer.play(*level, 0.5);
@@ -173,7 +173,7 @@ TEST_P(FairRunTest, TheCrateOffTheRidgeEndsTheRunWithALine) {
     EXPECT_TRUE(level->gameOver);
     level->startNewRun();
     EXPECT_FALSE(level->gameOver);
-    EXPECT_EQ(level->resultNote, "");
+    EXPECT_EQ(level->run.note(), "");
     EXPECT_GT(crateAt().y, 0.0f);
 }
 
@@ -183,7 +183,7 @@ TEST_P(FairRunTest, AFlyOverTheLakeWinsWithoutARecord) {
     vec3 way;
     const vec3 landing = trackPoint(22.0f, &way);
     float highest = heroAt().y;
-    const trial::Corridor& corridor = level->corridor;
+    const trial::Corridor& corridor = level->run.corridor();
     ASSERT_TRUE(corridor.hasTable());
     const float limit = corridor.data().halfWidth + corridor.data().margin;
     bool offTrack = false;
@@ -193,9 +193,9 @@ TEST_P(FairRunTest, AFlyOverTheLakeWinsWithoutARecord) {
         if (!offTrack && outside) {
             offTrack = true;
             EXPECT_FALSE(level->gameOver);
-            EXPECT_EQ(level->recordRun.reason(), "Off the track: not a record");
+            EXPECT_EQ(level->run.record().reason(), "Off the track: not a record");
         }
-        EXPECT_EQ(level->recordRun.isRecord(), !offTrack);
+        EXPECT_EQ(level->run.record().isRecord(), !offTrack);
     };
     keys.press(GLFW_KEY_SPACE);
     pacer.play(
@@ -216,32 +216,32 @@ TEST_P(FairRunTest, AFlyOverTheLakeWinsWithoutARecord) {
     ASSERT_FALSE(level->gameOver) << "fell on the way, at " << heroAt().x << ", " << heroAt().z;
     pacer.play(*level, 3.0, [&] { return level->gameOver; });  // down onto the track
     ASSERT_FALSE(level->gameOver);
-    const size_t passed = level->checkpoints.passed();
+    const size_t passed = level->run.checkpoints().passed();
     autopilotFinishes(20.0);
     std::printf("fly-over at %s: highest %.1f m, %zu of %zu gates before landing\n", pacer.name().c_str(),
-                highest, passed, level->checkpoints.table().size());
+                highest, passed, level->run.checkpoints().table().size());
     ASSERT_TRUE(level->gameWon) << "hero " << heroAt().x << ", " << heroAt().y << ", " << heroAt().z
                                 << " landing " << landing.x << ", " << landing.z << " lost " << level->gameOver;
-    EXPECT_FALSE(level->checkpoints.allPassed());
-    EXPECT_FALSE(level->newBest);
-    EXPECT_FALSE(level->bestTime.hasBest());
-    EXPECT_EQ(level->resultNote, "Off the track: not a record");
+    EXPECT_FALSE(level->run.checkpoints().allPassed());
+    EXPECT_FALSE(level->run.newBest());
+    EXPECT_FALSE(level->run.bestTime().hasBest());
+    EXPECT_EQ(level->run.note(), "Off the track: not a record");
 }
 
 // Standing, the clock shows 0 however long; the step of the first move counts, and every
 // step after it, exactly.
 TEST_P(FairRunTest, TheClockStaysAtZeroUntilTheFirstMove) {
     pacer.play(*level, 2.0);
-    EXPECT_EQ(level->runClock.steps(), 0u);
-    EXPECT_FALSE(level->runClock.started());
+    EXPECT_EQ(level->run.clock().steps(), 0u);
+    EXPECT_FALSE(level->run.clock().started());
     keys.tap(GLFW_KEY_LEFT);
     const int firstFrame = pacer.frame(*level);
     ASSERT_GT(firstFrame, 0);
-    EXPECT_TRUE(level->runClock.started());
-    EXPECT_EQ(level->runClock.steps(), static_cast<uint32_t>(firstFrame));
+    EXPECT_TRUE(level->run.clock().started());
+    EXPECT_EQ(level->run.clock().steps(), static_cast<uint32_t>(firstFrame));
     int after = 0;
     pacer.play(*level, 1.0, nullptr, [&] { ++after; });
-    EXPECT_EQ(level->runClock.steps(), static_cast<uint32_t>(firstFrame + after));
+    EXPECT_EQ(level->run.clock().steps(), static_cast<uint32_t>(firstFrame + after));
 }
 
 // A rock touched loses the record run for good: R goes on from there as practice (the timer
@@ -259,8 +259,8 @@ TEST_P(FairRunTest, ARunThatTouchedARockAndWentOnWithRSetsNoRecord) {
         if (level->gameOver) {
             if (!touched) {
                 touched = true;
-                EXPECT_EQ(level->resultNote, "You touched a rock");
-                EXPECT_FALSE(level->recordRun.isRecord());
+                EXPECT_EQ(level->run.note(), "You touched a rock");
+                EXPECT_FALSE(level->run.record().isRecord());
             }
             // R: the run goes on from where the hero stands, backing off the rock (held
             // with R, or the hero leaning on it loses again in the same step).
@@ -271,7 +271,7 @@ TEST_P(FairRunTest, ARunThatTouchedARockAndWentOnWithRSetsNoRecord) {
             return false;
         }
         if (backing > 0.0) {
-            EXPECT_FALSE(level->recordRun.isRecord());
+            EXPECT_FALSE(level->run.record().isRecord());
             keys.release(GLFW_KEY_R);
             backing -= GetParam();
             if (backing <= 0.0) {
@@ -296,16 +296,16 @@ TEST_P(FairRunTest, ARunThatTouchedARockAndWentOnWithRSetsNoRecord) {
     ASSERT_TRUE(touched) << "no rock was touched";
     ASSERT_TRUE(level->gameWon) << "hero " << heroAt().x << ", " << heroAt().y << ", " << heroAt().z << " crate "
                                 << crateAt().x << ", " << crateAt().y << ", " << crateAt().z << " lost "
-                                << level->gameOver << " " << level->resultNote;
-    EXPECT_TRUE(level->checkpoints.allPassed())
-        << level->checkpoints.passed() << " of " << level->checkpoints.table().size() << " gates";
-    EXPECT_FALSE(level->recordRun.isRecord());
-    EXPECT_FALSE(level->newBest);
-    EXPECT_FALSE(level->bestTime.hasBest());
-    EXPECT_EQ(level->resultNote, "Not a record: the run was lost");
+                                << level->gameOver << " " << level->run.note();
+    EXPECT_TRUE(level->run.checkpoints().allPassed())
+        << level->run.checkpoints().passed() << " of " << level->run.checkpoints().table().size() << " gates";
+    EXPECT_FALSE(level->run.record().isRecord());
+    EXPECT_FALSE(level->run.newBest());
+    EXPECT_FALSE(level->run.bestTime().hasBest());
+    EXPECT_EQ(level->run.note(), "Not a record: the run was lost");
     // Only a new run is a record run again.
     level->startNewRun();
-    EXPECT_TRUE(level->recordRun.isRecord());
+    EXPECT_TRUE(level->run.record().isRecord());
 }
 
 // A key acts for the steps it was held at, wherever in a frame it came and went: a 50 ms UP
@@ -369,8 +369,8 @@ TEST_F(SceneTest, AKeyTappedWhilePausedOrOverDoesNotActAfterwards) {
         int goKey;
     };
     const StillCase cases[] = {
-        {"paused", [](scene::Scene& level) { level.paused = true; }, GLFW_KEY_P},
-        {"over", [](scene::Scene& level) { level.gameOver = true; }, GLFW_KEY_ENTER},
+        {"paused", [](scene::Scene& level) { level.run.pressPause(); }, GLFW_KEY_P},
+        {"over", [](scene::Scene& level) { level.run.fall(); }, GLFW_KEY_ENTER},
     };
     for (const StillCase& still : cases) {
         level->startNewRun();
@@ -382,7 +382,7 @@ TEST_F(SceneTest, AKeyTappedWhilePausedOrOverDoesNotActAfterwards) {
         const vec3 before = level->player->getPosition();
         stepFor(0.2f, 1.0f / 60.0f);
         EXPECT_LT(glm::length(level->player->getPosition() - before), 0.01f) << still.name;
-        EXPECT_FALSE(level->runClock.started()) << still.name;
+        EXPECT_FALSE(level->run.clock().started()) << still.name;
     }
 }
 
@@ -398,9 +398,9 @@ TEST_F(SceneTest, AHeroLostInTheLakeSinksUnderTheSurface) {
     keys.releaseAll();
     ASSERT_TRUE(level->gameOver);
     // The drop into the lake is seen before the card covers it.
-    EXPECT_TRUE(level->showingLoss());
+    EXPECT_TRUE(level->run.showingLoss());
     stepFor(3.0f, 1.0f / 60.0f);
-    EXPECT_FALSE(level->showingLoss());
+    EXPECT_FALSE(level->run.showingLoss());
     const float lake = level->water->getPosition().y;
     EXPECT_LT(level->player->getPosition().y + 1.3f, lake) << "the head is still above the water";
     EXPECT_TRUE(level->gameOver);
@@ -408,7 +408,7 @@ TEST_F(SceneTest, AHeroLostInTheLakeSinksUnderTheSurface) {
 
 // Without a checkpoint table no win can be a record, and the result says so.
 TEST_F(SceneTest, ALevelWithoutCheckpointsKeepsNoRecord) {
-    level->checkpoints = trial::Checkpoints();
+    level->run.setCheckpoints(trial::Checkpoints());
     keys.tap(GLFW_KEY_UP);
     step(1.0f / 60.0f);
     const physics::Vec3 c =
@@ -416,9 +416,9 @@ TEST_F(SceneTest, ALevelWithoutCheckpointsKeepsNoRecord) {
     level->player->controller->setPosition(physics::ExtendedVec3(c.x, c.y + 2.0f, c.z));
     step(1.0f / 60.0f);
     ASSERT_TRUE(level->gameWon);
-    EXPECT_FALSE(level->newBest);
-    EXPECT_FALSE(level->bestTime.hasBest());
-    EXPECT_EQ(level->resultNote, "Not a record: the track has no checkpoints");
+    EXPECT_FALSE(level->run.newBest());
+    EXPECT_FALSE(level->run.bestTime().hasBest());
+    EXPECT_EQ(level->run.note(), "Not a record: the track has no checkpoints");
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST_P(FrameRateTest, TurnsAQuarterPerSecondAndBothTurnKeysCancel) {
     EXPECT_NEAR(glm::dot(bodyForward, facing), 1.0f, 1e-3f);
 }
 
-// SPACE held from rest: the rise the design's 60 steps a second give (30 steps of 10 m/s
+// SPACE held from rest: the rise the game's 60 steps a second give (30 steps of 10 m/s
 // less the gravity step of two steps' fall time), at every frame rate.
 TEST_P(FrameRateTest, HeldSpaceRisesToTheSameApexAndLandsOnTheTrack) {
     const float ground = heroAt().y;
@@ -210,7 +210,7 @@ TEST_P(FrameRateTest, ARockEndsTheRunAndRGoesOnFromThere) {
     pacer.frame(*level);
     play(0.2);
     EXPECT_TRUE(level->gameOver);
-    EXPECT_EQ(level->resultNote, "You touched a rock");
+    EXPECT_EQ(level->run.note(), "You touched a rock");
 
     // R and DOWN: the flags clear and the hero backs away from where it stopped.
     keys.press(GLFW_KEY_R);
@@ -302,9 +302,9 @@ TEST_P(FrameRateTest, AutopilotPlaysToTheCrateAndWins) {
     EXPECT_FALSE(level->gameOver) << "touched a rock or fell";
     EXPECT_TRUE(level->gameWon);
     // Along the whole track, through every gate: a record.
-    EXPECT_TRUE(level->checkpoints.allPassed()) << level->checkpoints.passed() << " gates";
-    EXPECT_TRUE(level->newBest);
-    EXPECT_EQ(level->resultNote, "");
+    EXPECT_TRUE(level->run.checkpoints().allPassed()) << level->run.checkpoints().passed() << " gates";
+    EXPECT_TRUE(level->run.newBest());
+    EXPECT_EQ(level->run.note(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, FrameRateTest, ::testing::ValuesIn(kFrameCases), frameCaseName);
@@ -419,7 +419,7 @@ TEST_F(SceneTest, MonitorAndWaterAdvanceAFramePerTenthOfASecondAndWrap) {
 }
 
 TEST_F(SceneTest, WhileTheRunIsOverOnlyThePhysicsMoves) {
-    level->gameOver = true;
+    level->run.fall();
     const physics::Vec3 boxBefore = level->cube->actor->getGlobalPose().p;
     const mat4 cubeBefore = level->cube->modelMatrix;
     const mat4 heroBefore = level->player->modelMatrix;

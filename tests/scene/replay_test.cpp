@@ -62,8 +62,9 @@ protected:
         dataHome = mkdtemp(pattern);
         testing::internal::CaptureStderr();  // "no record yet"
         const std::string ghostFile = trial::ghostPath(dataHome + "/quarn/best_time", 1);
-        level->bestTime = trial::BestTime(dataHome + "/quarn/best_time", trial::trackIdentity(scene::kLevelFile)->whole,
-                                          ghostFile, true);
+        level->run.useRecords(trial::BestTime(dataHome + "/quarn/best_time",
+                                              trial::trackIdentity(scene::kLevelFile)->whole, ghostFile, true),
+                              level->run.segmentBests());
         testing::internal::GetCapturedStderr();
         level->ghost.load(ghostFile, scene::kLevelFile);
         return ghostFile;
@@ -177,11 +178,11 @@ TEST_F(ReplayTest, AWonRunReplaysFromItsFileToTheSameFinishAtAnyFrameRate) {
     }
     keys.releaseAll();
     ASSERT_GT(won.finishStep, 0u) << "the autopilot did not win";
-    ASSERT_TRUE(level->newBest);
+    ASSERT_TRUE(level->run.newBest());
     // The time kept is the clock's, counted apart from the recording: the best time, the
     // file's clock start and finish and every replay's clock all agree with it.
-    const uint32_t clock = level->runClock.steps();
-    EXPECT_EQ(level->bestTime.bestSteps(), clock);
+    const uint32_t clock = level->run.clock().steps();
+    EXPECT_EQ(level->run.bestTime().bestSteps(), clock);
 
     std::string why;
     const std::optional<trial::GhostRun> file =
@@ -211,7 +212,7 @@ TEST_F(ReplayTest, AWonRunReplaysFromItsFileToTheSameFinishAtAnyFrameRate) {
         ReplayKeys replayKeys(replay, keys);
         setInputSource(&replayKeys);
         EXPECT_TRUE(playUntilWon(frameTime, won.finishStep, true) == won) << "at " << 1.0 / frameTime << " fps";
-        EXPECT_EQ(level->runClock.steps(), clock) << "at " << 1.0 / frameTime << " fps";
+        EXPECT_EQ(level->run.clock().steps(), clock) << "at " << 1.0 / frameTime << " fps";
         level->startNewRun();
         EXPECT_TRUE(playUntilWon(frameTime, won.finishStep, false) == won) << "after a new run at " << 1.0 / frameTime << " fps";
         setInputSource(&keys);
@@ -250,12 +251,12 @@ TEST_F(ReplayTest, TheGhostFollowsTheStepsPausesStopsAtItsFinishAndRestarts) {
     EXPECT_EQ(ghostZ(), startZ);
     level->advance(scene::kStepTime * 1.5);
     EXPECT_NEAR(ghostZ(), startZ - 1.5f, 1e-4f);
-    level->paused = true;
+    level->run.pressPause();
     for (int i = 0; i < 10; ++i) {
         level->advance(scene::kStepTime * 0.7);
         EXPECT_EQ(ghostZ(), startZ - 2.0f);
     }
-    level->paused = false;
+    level->run.pressPause();
     for (int i = 0; i < 10; ++i) {
         level->advance(scene::kStepTime);
     }

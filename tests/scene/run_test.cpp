@@ -72,10 +72,12 @@ protected:
     // Tells the rule that the hero went through every checkpoint gate, as a run along the
     // whole track does.
     void passEveryGate() {
-        for (const trial::CheckpointGate& gate : level->checkpoints.table()) {
-            level->checkpoints.step(gate.centre - gate.forward, gate.centre + gate.forward);
+        trial::Checkpoints gates = level->run.checkpoints();
+        for (const trial::CheckpointGate& gate : gates.table()) {
+            gates.step(gate.centre - gate.forward, gate.centre + gate.forward);
         }
-        ASSERT_TRUE(level->checkpoints.allPassed());
+        level->run.setCheckpoints(gates);
+        ASSERT_TRUE(level->run.checkpoints().allPassed());
     }
 
     // Turns off the track and walks until the lake below takes the hero.
@@ -98,7 +100,7 @@ protected:
         dataHome = mkdtemp(pattern);
         const std::string file = dataHome + "/quarn/best_time";
         testing::internal::CaptureStderr();  // "no record yet"
-        level->bestTime = trial::BestTime(file);
+        level->run.useRecords(trial::BestTime(file), level->run.segmentBests());
         testing::internal::GetCapturedStderr();
         return file;
     }
@@ -129,9 +131,9 @@ protected:
         EXPECT_EQ(level->spinningRock->modelMatrix, start.spin) << when;
         EXPECT_FALSE(level->gameWon) << when;
         EXPECT_FALSE(level->gameOver) << when;
-        EXPECT_FALSE(level->paused) << when;
-        EXPECT_FALSE(level->newBest) << when;
-        EXPECT_EQ(level->runClock.steps(), 0u) << when;
+        EXPECT_FALSE(level->run.paused()) << when;
+        EXPECT_FALSE(level->run.newBest()) << when;
+        EXPECT_EQ(level->run.clock().steps(), 0u) << when;
         // The camera sits behind and above the hero, at once, and looks ahead of him.
         const vec3 eye = vec3(start.hero * vec4(0.0f, scene::kChaseBehind, scene::kChaseAbove, 1.0f));
         EXPECT_NEAR(glm::length(level->camera->eye - eye), 0.0f, 1e-4f) << when;
@@ -141,11 +143,11 @@ protected:
 
     // The run goes again as from the start: the box drops from its height, the hero walks.
     void expectARunFromTheStart(const std::string& when) {
-        const uint32_t stepsBefore = level->runClock.steps();
+        const uint32_t stepsBefore = level->run.clock().steps();
         keys.press(GLFW_KEY_UP);
         stepFor(0.5f, kDt);
         keys.releaseAll();
-        EXPECT_EQ(level->runClock.steps(), stepsBefore + 30) << when;
+        EXPECT_EQ(level->run.clock().steps(), stepsBefore + 30) << when;
         EXPECT_NEAR(glm::dot(heroAt() - vec3(start.hero[3]), vec3(0.0f, 0.0f, -1.0f)), 5.0f, 0.3f) << when;
         const float dropped = start.box.p.y - level->cube->actor->getGlobalPose().p.y;
         EXPECT_GT(dropped, 0.5f) << when;
@@ -179,9 +181,9 @@ TEST_F(RunTest, ANewRunAfterFallingIntoTheLakeStartsOverFromTheStart) {
     expectAtStart("after the lake and Start");
     // Held, Start does not start another run.
     step(kDt);
-    const float timeRun = level->runClock.seconds();
+    const float timeRun = level->run.clock().seconds();
     pollGamepad();
-    EXPECT_EQ(level->runClock.seconds(), timeRun);
+    EXPECT_EQ(level->run.clock().seconds(), timeRun);
     keys.pad.buttons[GLFW_GAMEPAD_BUTTON_START] = false;
     pollGamepad();
     expectARunFromTheStart("after the lake");
@@ -195,7 +197,7 @@ TEST_F(RunTest, ANewRunMidRunStartsOverFromTheStart) {
     keys.press(GLFW_KEY_SPACE);
     stepFor(0.3f, kDt);
     ASSERT_NE(level->cube->actor->getLinearVelocity(), physics::Vec3(0.0f));
-    ASSERT_GT(level->runClock.seconds(), 0.5f);
+    ASSERT_GT(level->run.clock().seconds(), 0.5f);
     keys.releaseAll();
     level->startNewRun();
     expectAtStart("mid-run");
@@ -217,24 +219,24 @@ TEST_F(RunTest, TheTimerRunsUntilAResultAndStopsThere) {
         keys.tap(GLFW_KEY_LEFT);
         for (uint32_t i = 1; i <= 90; ++i) {
             step(kDt);
-            ASSERT_EQ(level->runClock.steps(), i) << result.name;
+            ASSERT_EQ(level->run.clock().steps(), i) << result.name;
         }
         result.reach();
-        const uint32_t stopped = level->runClock.steps();
+        const uint32_t stopped = level->run.clock().steps();
         EXPECT_GT(stopped, 90u) << result.name;
         stepFor(2.0f, kDt);
-        EXPECT_EQ(level->runClock.steps(), stopped) << result.name;
+        EXPECT_EQ(level->run.clock().steps(), stopped) << result.name;
     }
     // R after a win clears it; the clock goes on from where it stopped while the run does.
     level->startNewRun();
     keys.tap(GLFW_KEY_LEFT);
     step(kDt);
     winNow();
-    const uint32_t stopped = level->runClock.steps();
+    const uint32_t stopped = level->run.clock().steps();
     keys.press(GLFW_KEY_R);
     step(kDt);
     keys.release(GLFW_KEY_R);
-    EXPECT_EQ(level->runClock.steps(), stopped + 1);
+    EXPECT_EQ(level->run.clock().steps(), stopped + 1);
 }
 
 TEST_F(RunTest, PauseFreezesTheWorldTheTimerAndTheHeroUntilPressedAgain) {
@@ -243,7 +245,7 @@ TEST_F(RunTest, PauseFreezesTheWorldTheTimerAndTheHeroUntilPressedAgain) {
     ASSERT_NE(level->cube->actor->getLinearVelocity(), physics::Vec3(0.0f));
 
     pressKey(GLFW_KEY_P);
-    ASSERT_TRUE(level->paused);
+    ASSERT_TRUE(level->run.paused());
     const mat4 hero = level->player->modelMatrix;
     const mat4 leftHand = level->player->leftHand.modelMatrix;
     const physics::Transform box = level->cube->actor->getGlobalPose();
@@ -251,7 +253,7 @@ TEST_F(RunTest, PauseFreezesTheWorldTheTimerAndTheHeroUntilPressedAgain) {
     const physics::Transform crate = crateActor()->getGlobalPose();
     const mat4 spin = level->spinningRock->modelMatrix;
     const vec3 eye = level->camera->eye;
-    const uint32_t timer = level->runClock.steps();
+    const uint32_t timer = level->run.clock().steps();
     const float video = level->videoTimer;
     const uint32_t frame = level->crashFrameIndex;
     // Three seconds with UP and SPACE held: nothing moves.
@@ -265,17 +267,17 @@ TEST_F(RunTest, PauseFreezesTheWorldTheTimerAndTheHeroUntilPressedAgain) {
     EXPECT_EQ(crateActor()->getGlobalPose().p, crate.p);
     EXPECT_EQ(level->spinningRock->modelMatrix, spin);
     EXPECT_EQ(level->camera->eye, eye);
-    EXPECT_EQ(level->runClock.steps(), timer);
+    EXPECT_EQ(level->run.clock().steps(), timer);
     EXPECT_EQ(level->videoTimer, video);
     EXPECT_EQ(level->crashFrameIndex, frame);
 
     // P again: the box falls on and the hero walks on.
     pressKey(GLFW_KEY_P);
-    EXPECT_FALSE(level->paused);
+    EXPECT_FALSE(level->run.paused());
     stepFor(0.5f, kDt);
     EXPECT_LT(level->cube->actor->getGlobalPose().p.y, box.p.y - 0.3f);
     EXPECT_NEAR(glm::dot(heroAt() - vec3(hero[3]), level->player->direction), 5.0f, 0.3f);
-    EXPECT_EQ(level->runClock.steps(), timer + 30);
+    EXPECT_EQ(level->run.clock().steps(), timer + 30);
 }
 
 TEST_F(RunTest, AHalfTiltedStickWalksAtFullSpeedAndARestingOneNotAtAll) {
@@ -296,9 +298,9 @@ TEST_F(RunTest, AWinSetsTheBestTimeOnlyWhenItIsFaster) {
     stepFor(1.0f, kDt);
     passEveryGate();
     winNow();
-    EXPECT_TRUE(level->newBest);
-    const uint32_t first = level->runClock.steps();
-    EXPECT_EQ(level->bestTime.bestSteps(), first);
+    EXPECT_TRUE(level->run.newBest());
+    const uint32_t first = level->run.clock().steps();
+    EXPECT_EQ(level->run.bestTime().bestSteps(), first);
     std::ifstream in(file);
     double saved = 0.0;
     in >> saved;
@@ -310,15 +312,15 @@ TEST_F(RunTest, AWinSetsTheBestTimeOnlyWhenItIsFaster) {
     stepFor(2.0f, kDt);
     passEveryGate();
     winNow();
-    EXPECT_FALSE(level->newBest);
-    EXPECT_EQ(level->bestTime.bestSteps(), first);
+    EXPECT_FALSE(level->run.newBest());
+    EXPECT_EQ(level->run.bestTime().bestSteps(), first);
 
     // A faster one is, and the next launch reads it.
     level->startNewRun();
     keys.tap(GLFW_KEY_LEFT);
     passEveryGate();
     winNow();
-    EXPECT_TRUE(level->newBest);
+    EXPECT_TRUE(level->run.newBest());
     testing::internal::CaptureStderr();
     const trial::BestTime relaunched(file);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -351,7 +353,7 @@ TEST_F(RunTest, OnACardNAndTheTrackListAskForAnotherTrack) {
     pressKey(GLFW_KEY_ENTER);
     EXPECT_EQ(requestedTrack, 3);
     EXPECT_FALSE(trackMenu.open);
-    EXPECT_TRUE(level->paused) << "ENTER in the list is no new run here";
+    EXPECT_TRUE(level->run.paused()) << "ENTER in the list is no new run here";
     requestedTrack = 0;
 
     // The same on a gamepad: the D-pad chooses, Start plays.
@@ -367,7 +369,7 @@ TEST_F(RunTest, OnACardNAndTheTrackListAskForAnotherTrack) {
     pollGamepad();
     EXPECT_EQ(requestedTrack, 2);
     EXPECT_FALSE(trackMenu.open);
-    EXPECT_TRUE(level->paused) << "Start in the list is no new run here";
+    EXPECT_TRUE(level->run.paused()) << "Start in the list is no new run here";
     requestedTrack = 0;
 }
 

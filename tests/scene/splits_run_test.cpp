@@ -50,7 +50,7 @@ protected:
         const levelgen::LevelLayout& layout = levelgen::levelLayout(trackNumber);
         level->startNewRun();
         if (practice) {
-            level->recordRun.lose();
+            level->run.makePractice();
         }
         test::Autopilot pilot(layout, keys);
         size_t gates = 0;
@@ -62,14 +62,14 @@ protected:
                             level->objects[scene::kFinishIndex]->getPosition(), static_cast<float>(kFrame));
             }
             step(static_cast<float>(kFrame));
-            if (level->checkpoints.passed() > gates) {
-                gates = level->checkpoints.passed();
+            if (level->run.checkpoints().passed() > gates) {
+                gates = level->run.checkpoints().passed();
                 shown->push_back(splitLine());
             }
         }
-        EXPECT_TRUE(level->gameWon) << level->resultNote;
-        EXPECT_EQ(level->recordRun.isRecord(), !practice) << level->recordRun.reason();
-        return {level->splits.times(), level->runClock.steps()};
+        EXPECT_TRUE(level->gameWon) << level->run.note();
+        EXPECT_EQ(level->run.record().isRecord(), !practice) << level->run.record().reason();
+        return {level->run.splits().times(), level->run.clock().steps()};
     }
 
     // The split the overlay draws under the timer now, if any.
@@ -97,27 +97,27 @@ TEST_F(SplitsRunTest, ASecondRunSlowedAtOneGateIsGreenBeforeItAndRedThere) {
     std::vector<std::optional<ShownSplit>> firstShown;
     const RunTimes first = run(
         [&] {
-            if (level->runClock.started() && waited < kStartWait) {
+            if (level->run.clock().started() && waited < kStartWait) {
                 ++waited;
                 return true;
             }
             return false;
         },
         &firstShown);
-    ASSERT_TRUE(level->newBest);
+    ASSERT_TRUE(level->run.newBest());
     ASSERT_GT(first.gates.size(), kSlowGate + 1);
-    ASSERT_EQ(first.gates.size(), level->checkpoints.table().size());
+    ASSERT_EQ(first.gates.size(), level->run.checkpoints().table().size());
     // A first record run has no best to be weighed against: nothing is shown.
     for (const std::optional<ShownSplit>& line : firstShown) {
         EXPECT_FALSE(line) << line->text;
     }
-    EXPECT_EQ(level->bestTime.bestSplits(), first.gates);
+    EXPECT_EQ(level->run.bestTime().bestSplits(), first.gates);
 
     int stood = 0;
     std::vector<std::optional<ShownSplit>> secondShown;
     const RunTimes second = run(
         [&] {
-            if (level->checkpoints.passed() == kSlowGate && stood < kGateWait) {
+            if (level->run.checkpoints().passed() == kSlowGate && stood < kGateWait) {
                 ++stood;
                 return true;
             }
@@ -126,7 +126,7 @@ TEST_F(SplitsRunTest, ASecondRunSlowedAtOneGateIsGreenBeforeItAndRedThere) {
         &secondShown);
     ASSERT_EQ(second.gates.size(), first.gates.size());
     ASSERT_EQ(secondShown.size(), first.gates.size());
-    const std::vector<std::optional<int32_t>>& differences = level->splits.differences();
+    const std::vector<std::optional<int32_t>>& differences = level->run.splits().differences();
     for (size_t gate = 0; gate <= kSlowGate; ++gate) {
         SCOPED_TRACE("gate " + std::to_string(gate + 1));
         ASSERT_TRUE(differences[gate]);
@@ -166,9 +166,9 @@ TEST_F(SplitsRunTest, ASecondRunSlowedAtOneGateIsGreenBeforeItAndRedThere) {
         fastest.push_back(std::min(a[i], b[i]));
         sum += fastest.back();
     }
-    EXPECT_EQ(level->segmentBests.bests(), fastest);
-    ASSERT_TRUE(level->segmentBests.sum());
-    EXPECT_EQ(*level->segmentBests.sum(), sum);
+    EXPECT_EQ(level->run.segmentBests().bests(), fastest);
+    ASSERT_TRUE(level->run.segmentBests().sum());
+    EXPECT_EQ(*level->run.segmentBests().sum(), sum);
     EXPECT_LE(sum, first.finish);
     EXPECT_LE(sum, second.finish);
     // The first wait and the second's stand each cost a segment: the sum is below both.
@@ -181,8 +181,8 @@ TEST_F(SplitsRunTest, ASecondRunSlowedAtOneGateIsGreenBeforeItAndRedThere) {
     for (const std::optional<ShownSplit>& line : practiceShown) {
         EXPECT_FALSE(line) << line->text;
     }
-    EXPECT_EQ(level->segmentBests.bests(), fastest);
-    EXPECT_EQ(level->bestTime.bestSplits(), first.gates);
+    EXPECT_EQ(level->run.segmentBests().bests(), fastest);
+    EXPECT_EQ(level->run.bestTime().bestSplits(), first.gates);
 }
 
 }  // namespace

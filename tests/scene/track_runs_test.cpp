@@ -73,7 +73,7 @@ TEST_P(TrackRunTest, AutopilotWinsWithoutTouchingARock) {
     // Metres from the centreline the hero strayed at worst: what the corridor's margin was
     // measured from.
     float widest = 0.0f;
-    const auto eachStep = [&] { widest = std::max(widest, level->corridor.distance(level->player->getPosition())); };
+    const auto eachStep = [&] { widest = std::max(widest, level->run.corridor().distance(level->player->getPosition())); };
     while (played < timeLimit && !level->gameWon && !level->gameOver) {
         const double frameTime = pacer.next();
         const vec3 crate = level->objects[scene::kFinishIndex]->getPosition();
@@ -86,23 +86,23 @@ TEST_P(TrackRunTest, AutopilotWinsWithoutTouchingARock) {
     const vec3 hero = level->player->getPosition();
     std::printf("track %d at %s: %s after %.2f s (run timer %.2f s) at (%.2f, %.2f, %.2f), %.2f m off the centreline "
                 "at worst\n",
-                trackNumber, pacer.name().c_str(), level->gameWon ? "won" : "not won", played, level->runClock.seconds(),
+                trackNumber, pacer.name().c_str(), level->gameWon ? "won" : "not won", played, level->run.clock().seconds(),
                 hero.x, hero.y, hero.z, static_cast<double>(widest));
-    EXPECT_FALSE(level->gameOver) << "touched a rock or fell: " << level->resultNote;
+    EXPECT_FALSE(level->gameOver) << "touched a rock or fell: " << level->run.note();
     EXPECT_TRUE(level->gameWon);
     // Along the whole track, through every one of its gates.
-    EXPECT_TRUE(level->checkpoints.hasTable());
-    EXPECT_TRUE(level->checkpoints.allPassed())
-        << level->checkpoints.passed() << " of " << level->checkpoints.table().size() << " gates";
+    EXPECT_TRUE(level->run.checkpoints().hasTable());
+    EXPECT_TRUE(level->run.checkpoints().allPassed())
+        << level->run.checkpoints().passed() << " of " << level->run.checkpoints().table().size() << " gates";
     // Inside the corridor all the way: still a record run, and a record.
-    EXPECT_TRUE(level->corridor.hasTable());
-    EXPECT_TRUE(level->recordRun.isRecord()) << level->recordRun.reason();
-    EXPECT_TRUE(level->newBest);
+    EXPECT_TRUE(level->run.corridor().hasTable());
+    EXPECT_TRUE(level->run.record().isRecord()) << level->run.record().reason();
+    EXPECT_TRUE(level->run.newBest());
     // Every track's gold is within the autopilot's reach at every frame rate.
     const trial::Track* track = trial::findTrack(trackNumber);
     ASSERT_NE(track, nullptr);
-    EXPECT_GE(trial::medalFor(track->medals, level->runClock.steps()), trial::Medal::Gold)
-        << level->runClock.steps() << " steps against gold at " << track->medals.gold;
+    EXPECT_GE(trial::medalFor(track->medals, level->run.clock().steps()), trial::Medal::Gold)
+        << level->run.clock().steps() << " steps against gold at " << track->medals.gold;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, TrackRunTest, ::testing::ValuesIn(runCases()), runCaseName);
