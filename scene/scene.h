@@ -113,6 +113,15 @@ public:
     // timer restarts and the camera jumps behind the hero. Render settings stay.
     void startNewRun();
 
+    // What the passes follow of the player's drawing switches, handed down by the frame loop
+    // before it draws each frame.
+    struct DrawSwitches {
+        bool wireframe = false;      // the frame is drawn as lines: the shadow pass redraws its
+                                     // still map when this changes
+        bool frustumCulling = true;  // the main pass skips what the camera cannot see
+    };
+    DrawSwitches drawSwitches;
+
     // Depth from the sun into the bound shadow map: every caster, drawn now.
     void renderDepth(Shader* shader);
     // The shadow pass as the frame draws it, with the depth program in use and the viewport

@@ -116,23 +116,25 @@ protected:
     // only where the light is measured (it is most of a frame's time on a software rasterizer).
     void renderFrame(bool shadows = false) {
         if (shadows) {
-            glViewport(0, 0, shadowMapSize, shadowMapSize);
+            glViewport(0, 0, renderTargets.shadowMapSize, renderTargets.shadowMapSize);
             glUseProgram(depthShader->program);
             glEnable(GL_CULL_FACE);
             glCullFace(GL_FRONT);
-            level->renderShadows(depthShader.get(), {stillShadowFramebuffer, stillShadowDepthTexture,
-                                                     shadowFramebuffer, shadowDepthTexture, shadowMapSize});
+            level->renderShadows(
+                depthShader.get(),
+                {renderTargets.stillShadowFramebuffer, renderTargets.stillShadowDepthTexture,
+                 renderTargets.shadowFramebuffer, renderTargets.shadowDepthTexture, renderTargets.shadowMapSize});
             glCullFace(GL_BACK);
             glDisable(GL_CULL_FACE);
         }
 
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.hdrFramebuffer);
         glViewport(0, 0, static_cast<GLsizei>(renderSettings.windowWidth),
                    static_cast<GLsizei>(renderSettings.windowHeight));
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glUseProgram(mainShader->program);
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
+        glBindTexture(GL_TEXTURE_2D, renderTargets.shadowDepthTexture);
         level->render(mainShader.get());
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);
@@ -409,7 +411,7 @@ TEST_F(ChaseViewTest, ARockTouchedShowsItAndTheCardWaits) {
     const int y = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * renderSettings.windowHeight);
     const auto redness = [&] {
         renderFrame();
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.hdrFramebuffer);
         // A 9 x 9 patch: the hero, see-through, stands in front of part of it.
         float rgb[81 * 3] = {};
         glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -453,7 +455,7 @@ TEST_F(ChaseViewTest, TheCrateShowsTheWinningSpotAndTheFallingBoxIsIce) {
                           lookAt(camera.eye, camera.eye + camera.direction, camera.up) * vec4(point, 1.0f);
         const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * renderSettings.windowWidth);
         const int y = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * renderSettings.windowHeight);
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.hdrFramebuffer);
         vec3 rgb(0.0f);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glReadPixels(x, y, 1, 1, GL_RGB, GL_FLOAT, &rgb[0]);

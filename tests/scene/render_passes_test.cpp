@@ -130,7 +130,7 @@ protected:
         SceneTest::SetUp();
         savedSettings = renderSettings;
         // The pass tests look at every object; culling has its own tests below.
-        renderSettings.frustumCulling = false;
+        level->drawSwitches.frustumCulling = false;
     }
     void TearDown() override {
         renderSettings = savedSettings;
@@ -141,7 +141,7 @@ protected:
     void depthPass() {
         glViewport(0, 0, kShadowMapSize, kShadowMapSize);
         glUseProgram(depthShader->program);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.shadowFramebuffer);
         glClear(GL_DEPTH_BUFFER_BIT);
         level->renderDepth(depthShader.get());
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -149,26 +149,26 @@ protected:
 
     // Into the HDR target, with the shadow map bound as the frame loop binds it.
     void mainPass() {
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.hdrFramebuffer);
         glViewport(0, 0, static_cast<GLsizei>(renderSettings.windowWidth),
                    static_cast<GLsizei>(renderSettings.windowHeight));
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glUseProgram(mainShader->program);
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
+        glBindTexture(GL_TEXTURE_2D, renderTargets.shadowDepthTexture);
         level->render(mainShader.get());
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);
     }
 
-    // The lit scene as the main pass leaves it in sceneColorTextures[0].
+    // The lit scene as the main pass leaves it in renderTargets.sceneColorTextures[0].
     std::vector<float> mainPassImage() {
         depthPass();
         mainPass();
         const GLsizei width = static_cast<GLsizei>(renderSettings.windowWidth);
         const GLsizei height = static_cast<GLsizei>(renderSettings.windowHeight);
         std::vector<float> pixels(static_cast<size_t>(width * height * 3), -1.0f);
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.hdrFramebuffer);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGB, GL_FLOAT, pixels.data());
@@ -315,7 +315,7 @@ TEST_F(RenderPassesTest, LightViewFollowsThePlayerAndLightPositionStays) {
         level->player->setPosition(position.x, position.y, position.z);
 
         glUseProgram(program);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.shadowFramebuffer);
         level->renderDepth(probe.get());
         const mat4 lightView = matrixUniform(program, "lightView");
         const mat4 lightWorld = glm::inverse(lightView);
@@ -335,7 +335,7 @@ TEST_F(RenderPassesTest, LightViewFollowsThePlayerAndLightPositionStays) {
 
         // The main pass builds the same light space from the same player position.
         glUniform3f(glGetUniformLocation(program, "lightPosition"), 0.0f, 0.0f, 0.0f);
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.hdrFramebuffer);
         level->render(probe.get());
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         EXPECT_EQ(matrixUniform(program, "lightSpaceMatrix"), lightProjection * lightView);
@@ -373,10 +373,10 @@ TEST_F(RenderPassesTest, ProgramWithOnlyOneOfViewAndProjectionGetsNeither) {
         ASSERT_NE(location, -1);
         glUseProgram(shader->program);
         glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(marker));
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.hdrFramebuffer);
         level->render(shader.get());
         EXPECT_EQ(matrixUniform(shader->program, half.present), marker) << "main pass";
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.shadowFramebuffer);
         level->renderDepth(shader.get());
         EXPECT_EQ(matrixUniform(shader->program, half.present), marker) << "depth pass";
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -462,10 +462,10 @@ TEST_F(RenderPassesTest, FrustumCullingSkipsDrawsButNotPixels) {
         SCOPED_TRACE(view.name);
         level->camera->direction = view.direction;
         level->snapshotPoses();  // drawn as set, not on its way there
-        renderSettings.frustumCulling = false;
+        level->drawSwitches.frustumCulling = false;
         const std::vector<float> unculled = mainPassImage();
         const uint32_t unculledDraws = level->mainPassDrawCount;
-        renderSettings.frustumCulling = true;
+        level->drawSwitches.frustumCulling = true;
         const std::vector<float> culled = mainPassImage();
         const uint32_t culledDraws = level->mainPassDrawCount;
 

@@ -26,8 +26,8 @@ using test::SceneTest;
 class ShadowCacheTest : public SceneTest {
 protected:
     void TearDown() override {
-        if (shadowMapSize != kShadowMapSize) {
-            resizeShadowMaps(kShadowMapSize);
+        if (renderTargets.shadowMapSize != kShadowMapSize) {
+            renderTargets.resizeShadowMaps(kShadowMapSize);
         }
         if (referenceFramebuffer != 0) {
             glDeleteFramebuffers(1, &referenceFramebuffer);
@@ -39,12 +39,13 @@ protected:
 
     // Step 4 of the frame loop.
     void shadowPass() {
-        glViewport(0, 0, shadowMapSize, shadowMapSize);
+        glViewport(0, 0, renderTargets.shadowMapSize, renderTargets.shadowMapSize);
         glUseProgram(depthShader->program);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_FRONT);
-        level->renderShadows(depthShader.get(), {stillShadowFramebuffer, stillShadowDepthTexture, shadowFramebuffer,
-                                                 shadowDepthTexture, shadowMapSize});
+        level->renderShadows(depthShader.get(), {renderTargets.stillShadowFramebuffer,
+                                                 renderTargets.stillShadowDepthTexture, renderTargets.shadowFramebuffer,
+                                                 renderTargets.shadowDepthTexture, renderTargets.shadowMapSize});
         glCullFace(GL_BACK);
         glDisable(GL_CULL_FACE);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -57,15 +58,15 @@ protected:
             glGenFramebuffers(1, &referenceFramebuffer);
             glGenTextures(1, &referenceTexture);
             glBindTexture(GL_TEXTURE_2D, referenceTexture);
-            glTexImage2D(GL_TEXTURE_2D, 0, kShadowMapFormat, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
-                         GL_FLOAT, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, kShadowMapFormat, renderTargets.shadowMapSize, renderTargets.shadowMapSize,
+                         0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
             glBindTexture(GL_TEXTURE_2D, 0);
             glBindFramebuffer(GL_FRAMEBUFFER, referenceFramebuffer);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, referenceTexture, 0);
             glDrawBuffer(GL_NONE);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, referenceFramebuffer);
-        glViewport(0, 0, shadowMapSize, shadowMapSize);
+        glViewport(0, 0, renderTargets.shadowMapSize, renderTargets.shadowMapSize);
         glClear(GL_DEPTH_BUFFER_BIT);
         glUseProgram(depthShader->program);
         glEnable(GL_CULL_FACE);
@@ -77,10 +78,12 @@ protected:
     }
 
     std::vector<float> depths(GLuint framebuffer) {
-        std::vector<float> values(static_cast<size_t>(shadowMapSize) * static_cast<size_t>(shadowMapSize), -1.0f);
+        std::vector<float> values(
+            static_cast<size_t>(renderTargets.shadowMapSize) * static_cast<size_t>(renderTargets.shadowMapSize), -1.0f);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, shadowMapSize, shadowMapSize, GL_DEPTH_COMPONENT, GL_FLOAT, values.data());
+        glReadPixels(0, 0, renderTargets.shadowMapSize, renderTargets.shadowMapSize, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     values.data());
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return values;
     }
@@ -103,12 +106,12 @@ protected:
         camera.drawUp = vec3(0.0f, 1.0f, 0.0f);
         const GLsizei width = static_cast<GLsizei>(renderSettings.windowWidth);
         const GLsizei height = static_cast<GLsizei>(renderSettings.windowHeight);
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.hdrFramebuffer);
         glViewport(0, 0, width, height);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glUseProgram(mainShader->program);
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
+        glBindTexture(GL_TEXTURE_2D, renderTargets.shadowDepthTexture);
         level->render(mainShader.get());
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);
@@ -158,8 +161,8 @@ TEST_F(ShadowCacheTest, StillMapIsDrawnOnlyWhenTheWorldChangesAndTheMapStaysExac
     };
     for (const GLsizei size : {kShadowMapSize, GLsizei{1024}}) {
         SCOPED_TRACE(testing::Message() << size << " texels");
-        if (size != shadowMapSize) {
-            resizeShadowMaps(size);
+        if (size != renderTargets.shadowMapSize) {
+            renderTargets.resizeShadowMaps(size);
             if (referenceFramebuffer != 0) {
                 glDeleteFramebuffers(1, &referenceFramebuffer);
                 glDeleteTextures(1, &referenceTexture);
@@ -204,7 +207,7 @@ TEST_F(ShadowCacheTest, StillMapIsDrawnOnlyWhenTheWorldChangesAndTheMapStaysExac
             const uint64_t before = level->shadowCache.stillDraws;
             shadowPass();
             EXPECT_EQ(level->shadowCache.stillDraws - before, change.stillMapDrawn ? 1u : 0u);
-            const std::vector<float> cached = depths(shadowFramebuffer);
+            const std::vector<float> cached = depths(renderTargets.shadowFramebuffer);
             const std::vector<float> reference = everyCasterAtOnce();
             EXPECT_EQ(differingValues(cached, reference, 0.0f), 0u);
         }
