@@ -16,7 +16,7 @@
 #include "scene/cube.h"
 #include "scene/decoration_fade.h"
 #include "scene/frustum.h"
-#include "scene/game_events.h"
+#include "base/game_events.h"
 #include "scene/geometry.h"
 #include "scene/ghost.h"
 #include "scene/light.h"
