@@ -18,29 +18,11 @@ constexpr int kBlurReach = 5;  // pixels, each way along x and along y
 // The rasterizer shades 4 x 4 pixel blocks: drawing any pixel of one costs the whole block.
 constexpr GLsizei kCellSize = 4;  // pixels
 
-std::unique_ptr<Shader> markShader;
-GLuint markFramebuffer = 0;
-GLuint markTexture = 0;
-GLuint vertexArray = 0;
-GLuint vertexBuffer = 0;
-GLsizei targetWidth = 0;
-GLsizei targetHeight = 0;
-GLsizei tileColumns = 0;
-GLsizei tileRows = 0;
-GLsizei columns = 0;  // cells across
-GLsizei rows = 0;     // cells down
-size_t wordsPerRow = 0;
-std::vector<uint16_t> tileBits;  // four a tile, as the marking program writes them
-std::vector<uint64_t> lit;       // a bit a pixel, wordsPerRow words a row: not black
-std::vector<uint64_t> litGrownX;  // the same, grown along x by the blur's reach
-std::vector<uint64_t> inReach;    // and along y: every pixel the blur can light
-std::vector<unsigned char> needed;  // per cell: holds a pixel of `inReach`
-std::vector<unsigned char> done;    // per cell: already inside a rectangle
-std::vector<float> vertices;  // the rectangles, 5 floats a vertex
+}  // namespace
 
 // Adds the rectangle of cells [column0, column1) x [row0, row1) as two triangles with the
 // full-screen quad's layout: x, y, z in clip space, then u, v.
-void addRectangle(GLsizei column0, GLsizei column1, GLsizei row0, GLsizei row1) {
+void BrightTiles::addRectangle(GLsizei column0, GLsizei column1, GLsizei row0, GLsizei row1) {
     const auto across = [](GLsizei cell, GLsizei size) {
         return std::min(1.0f, static_cast<float>(cell * kCellSize) / static_cast<float>(size));
     };
@@ -54,14 +36,14 @@ void addRectangle(GLsizei column0, GLsizei column1, GLsizei row0, GLsizei row1) 
     }
 }
 
-size_t at(GLsizei column, GLsizei row) {
+size_t BrightTiles::at(GLsizei column, GLsizei row) const {
     return static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column);
 }
 
 // Spreads the program's tile bits into rows of pixel bits: bit i of word w in row y is
 // pixel (64 w + i, y). Bits past the right or top edge are dropped. Returns whether any
 // pixel is lit.
-bool unpackTileBits() {
+bool BrightTiles::unpackTileBits() {
     std::fill(lit.begin(), lit.end(), 0);
     bool any = false;
     for (GLsizei tileRow = 0; tileRow < tileRows; ++tileRow) {
@@ -95,7 +77,7 @@ bool unpackTileBits() {
 }
 
 // Every pixel within the blur's reach of a lit one, along x and then along y.
-void growByReach() {
+void BrightTiles::growByReach() {
     const size_t tail = static_cast<size_t>(targetWidth) % 64;
     for (size_t y = 0; y < static_cast<size_t>(targetHeight); ++y) {
         const uint64_t* in = &lit[y * wordsPerRow];
@@ -134,7 +116,7 @@ void growByReach() {
 }
 
 // A cell is needed when any of its pixels can be lit.
-void markNeededCells() {
+void BrightTiles::markNeededCells() {
     std::fill(needed.begin(), needed.end(), 0);
     for (GLsizei row = 0; row < rows; ++row) {
         const GLsizei y0 = row * kCellSize;
@@ -156,7 +138,7 @@ void markNeededCells() {
 
 // Whether row holds exactly the run [column, end) of needed cells not yet drawn, bounded on
 // both sides, so that a rectangle may go on down into it.
-bool sameRun(GLsizei row, GLsizei column, GLsizei end) {
+bool BrightTiles::sameRun(GLsizei row, GLsizei column, GLsizei end) const {
     for (GLsizei c = column; c < end; ++c) {
         if (needed[at(c, row)] == 0 || done[at(c, row)] != 0) {
             return false;
@@ -167,7 +149,7 @@ bool sameRun(GLsizei row, GLsizei column, GLsizei end) {
 
 // One rectangle per run of needed cells along a row, carried down while the rows below
 // hold the same run: every needed pixel is drawn exactly once.
-void buildRectangles() {
+void BrightTiles::buildRectangles() {
     std::fill(done.begin(), done.end(), 0);
     vertices.clear();
     for (GLsizei row = 0; row < rows; ++row) {
@@ -195,9 +177,7 @@ void buildRectangles() {
     }
 }
 
-}  // namespace
-
-void resizeBrightTiles(GLsizei width, GLsizei height) {
+void BrightTiles::resize(GLsizei width, GLsizei height) {
     targetWidth = width;
     targetHeight = height;
     tileColumns = (width + kBrightTileSize - 1) / kBrightTileSize;
@@ -220,8 +200,8 @@ void resizeBrightTiles(GLsizei width, GLsizei height) {
     }
 }
 
-void createBrightTiles(GLsizei width, GLsizei height) {
-    resizeBrightTiles(width, height);
+void BrightTiles::create(GLsizei width, GLsizei height) {
+    resize(width, height);
     markShader = std::make_unique<Shader>("Shader/bright_tiles_shader.vert", "Shader/bright_tiles_shader.frag");
     glUseProgram(markShader->program);
     glUniform1i(glGetUniformLocation(markShader->program, "image"), 0);
@@ -249,7 +229,7 @@ void createBrightTiles(GLsizei width, GLsizei height) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void releaseBrightTiles() {
+void BrightTiles::release() {
     markShader.reset();
 }
 
@@ -262,7 +242,7 @@ bool brightTilesPayOff(int passes, GLsizei width, GLsizei height) {
     return static_cast<long long>(passes) * width * height >= kPixelPassesWorthMarking;
 }
 
-void collectBrightTiles(GLuint brightTexture) {
+void BrightTiles::collect(GLuint brightTexture) {
     glBindFramebuffer(GL_FRAMEBUFFER, markFramebuffer);
     glViewport(0, 0, tileColumns, tileRows);
     glUseProgram(markShader->program);
@@ -289,7 +269,7 @@ void collectBrightTiles(GLuint brightTexture) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void drawBrightTiles() {
+void BrightTiles::draw() const {
     if (vertices.empty()) {
         return;
     }

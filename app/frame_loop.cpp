@@ -20,6 +20,7 @@
 #include "app/track_menu.h"
 #include "app/shell.h"
 #include "gfx/text_renderer.h"
+#include "gfx/texture.h"
 #include "scene/input.h"
 #include "scene/scene.h"
 
@@ -78,7 +79,7 @@ void followWindowSize(GLsizei screenWidth, GLsizei screenHeight) {
     }
     renderSettings.windowWidth = width;
     renderSettings.windowHeight = height;
-    setTextProjection();
+    setTextProjection(*textShader, screenWidth, screenHeight);
     app::scene->camera->width = screenWidth;
     app::scene->camera->height = screenHeight;
 }
@@ -88,12 +89,12 @@ void followWindowSize(GLsizei screenWidth, GLsizei screenHeight) {
 void followRenderSize() {
     const GLsizei width = renderSizeFor(renderSettings.quality, static_cast<GLsizei>(renderSettings.windowWidth));
     const GLsizei height = renderSizeFor(renderSettings.quality, static_cast<GLsizei>(renderSettings.windowHeight));
-    if (width != renderTargetWidth || height != renderTargetHeight) {
-        resizeRenderTargets(width, height);
+    if (width != renderTargets.width || height != renderTargets.height) {
+        renderTargets.resize(width, height);
     }
     const GLsizei shadowSize = qualityLevel(renderSettings.quality).shadowMapSize;
-    if (shadowSize != shadowMapSize) {
-        resizeShadowMaps(shadowSize);
+    if (shadowSize != renderTargets.shadowMapSize) {
+        renderTargets.resizeShadowMaps(shadowSize);
     }
 }
 
@@ -101,8 +102,15 @@ void followRenderSize() {
 // picture at their size, it is scaled up onto the screen, and the overlay goes on after it
 // at the window's own resolution.
 bool drawnBelowWindowSize() {
-    return renderTargetWidth != static_cast<GLsizei>(renderSettings.windowWidth) ||
-           renderTargetHeight != static_cast<GLsizei>(renderSettings.windowHeight);
+    return renderTargets.width != static_cast<GLsizei>(renderSettings.windowWidth) ||
+           renderTargets.height != static_cast<GLsizei>(renderSettings.windowHeight);
+}
+
+// What the passes below the shell read of the render settings, handed to them as values:
+// the textures' filters, the scene's lines and its culling.
+void handDownDrawSettings() {
+    textureSampling = {renderSettings.bilinearSampling, renderSettings.mipmapMode};
+    app::scene->drawSwitches = {renderSettings.wireframe, renderSettings.frustumCulling};
 }
 
 void drawOverlay() {
@@ -111,8 +119,8 @@ void drawOverlay() {
     pollWhileDrawing();
 }
 
-// Blurs the bright part of the scene into pingpongTextures[0], alternating directions, as
-// many passes as the quality gives (ten at high, five each way: a soft glow).
+// Blurs the bright part of the scene into renderTargets.pingpongTextures[0], alternating
+// directions, as many passes as the quality gives (ten at high, five each way: a soft glow).
 // Where marking pays (brightTilesPayOff), each pass draws only within the blur's reach of
 // the bright output's pixels that are not black; the rest of both targets stays the black
 // that a blur of black would give. Otherwise each pass covers the whole target, which gives
@@ -120,25 +128,26 @@ void drawOverlay() {
 // that the clear costs no framebuffer switch of its own.
 void blurBrightParts() {
     const int passes = qualityLevel(renderSettings.quality).bloomPasses;
-    const bool marked = brightTilesPayOff(passes, renderTargetWidth, renderTargetHeight);
+    const bool marked = brightTilesPayOff(passes, renderTargets.width, renderTargets.height);
     if (marked) {
-        collectBrightTiles(sceneColorTextures[1]);
+        renderTargets.brightTiles.collect(renderTargets.sceneColorTextures[1]);
     } else {
-        glViewport(0, 0, renderTargetWidth, renderTargetHeight);
+        glViewport(0, 0, renderTargets.width, renderTargets.height);
     }
     glUseProgram(blurShader->program);
     bool horizontal = true;
     bool first = true;
     for (int pass = 0; pass < passes; ++pass) {
-        glBindFramebuffer(GL_FRAMEBUFFER, pingpongFramebuffers[horizontal ? 1 : 0]);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.pingpongFramebuffers[horizontal ? 1 : 0]);
         if (pass < 2) {
             glClear(GL_COLOR_BUFFER_BIT);
         }
         blurShader->setInt("horizontal", horizontal ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, first ? sceneColorTextures[1] : pingpongTextures[horizontal ? 0 : 1]);
+        glBindTexture(GL_TEXTURE_2D,
+                      first ? renderTargets.sceneColorTextures[1] : renderTargets.pingpongTextures[horizontal ? 0 : 1]);
         if (marked) {
-            drawBrightTiles();
+            renderTargets.brightTiles.draw();
         } else {
             renderQuad();
         }
@@ -150,9 +159,9 @@ void blurBrightParts() {
 void postProcess() {
     glUseProgram(postProcessingShader->program);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, sceneColorTextures[0]);
+    glBindTexture(GL_TEXTURE_2D, renderTargets.sceneColorTextures[0]);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, pingpongTextures[0]);
+    glBindTexture(GL_TEXTURE_2D, renderTargets.pingpongTextures[0]);
     postProcessingShader->setInt("hdrEnabled", renderSettings.hdr ? 1 : 0);
     postProcessingShader->setInt("bloomEnabled", renderSettings.bloom ? 1 : 0);
     renderQuad();
@@ -199,7 +208,7 @@ void setScreenSizeSource(ScreenSizeSource source) {
 // 4. Shadow pass: the scene's depth from the light, front faces culled. The still casters are
 // drawn only when the world changed; the scene clears what it draws.
 void drawShadowPass(scene::Scene& scene) {
-    glViewport(0, 0, shadowMapSize, shadowMapSize);
+    glViewport(0, 0, renderTargets.shadowMapSize, renderTargets.shadowMapSize);
     glUseProgram(depthShader->program);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
@@ -210,14 +219,15 @@ void drawShadowPass(scene::Scene& scene) {
 }
 
 scene::Scene::ShadowMaps frameShadowMaps() {
-    return {stillShadowFramebuffer, stillShadowDepthTexture, shadowFramebuffer, shadowDepthTexture, shadowMapSize};
+    return {renderTargets.stillShadowFramebuffer, renderTargets.stillShadowDepthTexture, renderTargets.shadowFramebuffer,
+            renderTargets.shadowDepthTexture, renderTargets.shadowMapSize};
 }
 
 // 5.-7. Main pass: into the HDR target, or straight to the screen as lines.
 void drawMainPass(scene::Scene& scene, GLsizei screenWidth, GLsizei screenHeight) {
     if (!renderSettings.wireframe) {
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
-        glViewport(0, 0, renderTargetWidth, renderTargetHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.hdrFramebuffer);
+        glViewport(0, 0, renderTargets.width, renderTargets.height);
     } else {
         glViewport(0, 0, screenWidth, screenHeight);
     }
@@ -225,7 +235,7 @@ void drawMainPass(scene::Scene& scene, GLsizei screenWidth, GLsizei screenHeight
     glUseProgram(mainShader->program);
     mainShader->setInt("varianceShadowMappingEnabled", 0);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
+    glBindTexture(GL_TEXTURE_2D, renderTargets.shadowDepthTexture);
     scene.render(mainShader.get());
     glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -332,6 +342,9 @@ void runFrameLoop() {
             continue;
         }
 
+        // The passes draw with the player's switches as they stand this frame.
+        handDownDrawSettings();
+
         // 4. Shadow pass: the scene's depth from the sun.
         {
             PassScope scope(FramePass::Shadow);
@@ -375,12 +388,12 @@ void runFrameLoop() {
                 if (overlayOnScreen) {
                     // Finished at the targets' size (a quarter of the pixels at low), then
                     // scaled up filtered: one fetch a screen pixel instead of the whole pass.
-                    glBindFramebuffer(GL_FRAMEBUFFER, upscaleFramebuffer);
-                    glViewport(0, 0, renderTargetWidth, renderTargetHeight);
+                    glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.upscaleFramebuffer);
+                    glViewport(0, 0, renderTargets.width, renderTargets.height);
                     postProcess();
-                    glBindFramebuffer(GL_READ_FRAMEBUFFER, upscaleFramebuffer);
+                    glBindFramebuffer(GL_READ_FRAMEBUFFER, renderTargets.upscaleFramebuffer);
                     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-                    glBlitFramebuffer(0, 0, renderTargetWidth, renderTargetHeight, 0, 0, screenWidth, screenHeight,
+                    glBlitFramebuffer(0, 0, renderTargets.width, renderTargets.height, 0, 0, screenWidth, screenHeight,
                                       GL_COLOR_BUFFER_BIT, GL_LINEAR);
                     glBindFramebuffer(GL_FRAMEBUFFER, 0);
                     glViewport(0, 0, screenWidth, screenHeight);

@@ -16,7 +16,7 @@ enum class Quality { Low, Medium, High };
 struct QualityLevel {
     const char* name;       // as the command line, the settings file and the status line write it
     float renderScale;      // the 3-D passes' size, in window sizes
-    int bloomPasses;        // even, so that the last pass writes pingpongTextures[0]
+    int bloomPasses;        // even, so that the last pass writes renderTargets.pingpongTextures[0]
     GLsizei shadowMapSize;  // pixels a side
 };
 

@@ -1,5 +1,6 @@
 // The process-wide window size and render/overlay switches. Filled by the command
-// line at start, flipped by the function keys, read by the loop, passes and overlay.
+// line at start, flipped by the function keys, read by the loop and the overlay; the
+// passes, the textures and the text get what they need of them from the loop as values.
 #pragma once
 
 #include <cstdint>

@@ -2,26 +2,13 @@
 
 #include <cstdio>
 
-#include "app/bright_tiles.h"
 #include "app/render_settings.h"
 #include "app/shell.h"
+#include "gfx/text_renderer.h"
 
 namespace quarn {
 
-GLuint hdrFramebuffer = 0;
-GLuint sceneColorTextures[2] = {0, 0};
-GLuint hdrDepthRenderbuffer = 0;
-GLuint pingpongFramebuffers[2] = {0, 0};
-GLuint pingpongTextures[2] = {0, 0};
-GLsizei shadowMapSize = kShadowMapSize;
-GLuint shadowFramebuffer = 0;
-GLuint shadowDepthTexture = 0;
-GLuint stillShadowFramebuffer = 0;
-GLuint stillShadowDepthTexture = 0;
-GLuint upscaleFramebuffer = 0;
-GLuint upscaleTexture = 0;
-GLsizei renderTargetWidth = 0;
-GLsizei renderTargetHeight = 0;
+RenderTargets renderTargets;
 
 namespace {
 
@@ -65,8 +52,8 @@ void attachShadowTexture(GLuint framebuffer, GLuint texture) {
 
 // The finished picture below high quality, as the screen would hold it; filtered when it is
 // scaled up.
-void allocateUpscaleTexture(GLsizei width, GLsizei height) {
-    glBindTexture(GL_TEXTURE_2D, upscaleTexture);
+void allocateUpscaleTexture(GLuint texture, GLsizei width, GLsizei height) {
+    glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -83,34 +70,33 @@ void reportIfIncomplete() {
 
 }  // namespace
 
-void resizeRenderTargets(GLsizei width, GLsizei height) {
+void RenderTargets::resize(GLsizei newWidth, GLsizei newHeight) {
     // Same names, new storage: the framebuffers keep their attachments.
-    renderTargetWidth = width;
-    renderTargetHeight = height;
+    width = newWidth;
+    height = newHeight;
     for (GLuint i = 0; i < 2; ++i) {
         allocateColorTexture(sceneColorTextures[i], width, height);
         allocateColorTexture(pingpongTextures[i], width, height);
     }
-    allocateUpscaleTexture(width, height);
+    allocateUpscaleTexture(upscaleTexture, width, height);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, hdrDepthRenderbuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, width, height);
-    resizeBrightTiles(width, height);
+    brightTiles.resize(width, height);
+    setTextDepthTarget({hdrDepthRenderbuffer, width, height});
 }
 
-void resizeShadowMaps(GLsizei size) {
+void RenderTargets::resizeShadowMaps(GLsizei size) {
     shadowMapSize = size;
     allocateShadowTexture(stillShadowDepthTexture, size);
     allocateShadowTexture(shadowDepthTexture, size);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void createRenderTargets() {
+void RenderTargets::create() {
     const Quality quality = renderSettings.quality;
-    const GLsizei width = renderSizeFor(quality, static_cast<GLsizei>(renderSettings.windowWidth));
-    const GLsizei height = renderSizeFor(quality, static_cast<GLsizei>(renderSettings.windowHeight));
-    renderTargetWidth = width;
-    renderTargetHeight = height;
+    width = renderSizeFor(quality, static_cast<GLsizei>(renderSettings.windowWidth));
+    height = renderSizeFor(quality, static_cast<GLsizei>(renderSettings.windowHeight));
     shadowMapSize = qualityLevel(quality).shadowMapSize;
 
     glUseProgram(postProcessingShader->program);
@@ -148,7 +134,7 @@ void createRenderTargets() {
     glGenFramebuffers(1, &upscaleFramebuffer);
     glGenTextures(1, &upscaleTexture);
     glBindFramebuffer(GL_FRAMEBUFFER, upscaleFramebuffer);
-    allocateUpscaleTexture(width, height);
+    allocateUpscaleTexture(upscaleTexture, width, height);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, upscaleTexture, 0);
     reportIfIncomplete();
     glBindFramebuffer(GL_FRAMEBUFFER, pingpongFramebuffers[1]);
@@ -161,7 +147,7 @@ void createRenderTargets() {
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 
     // Where the HDR target holds something bright: the bloom blur's work list.
-    createBrightTiles(width, height);
+    brightTiles.create(width, height);
 
     // Shadow maps: the still casters' cache, then the map the main pass reads, which stays
     // bound as the design leaves it.
@@ -173,6 +159,8 @@ void createRenderTargets() {
     glGenTextures(1, &shadowDepthTexture);
     allocateShadowTexture(shadowDepthTexture, shadowMapSize);
     attachShadowTexture(shadowFramebuffer, shadowDepthTexture);
+
+    setTextDepthTarget({hdrDepthRenderbuffer, width, height});
 }
 
 }  // namespace quarn

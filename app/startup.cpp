@@ -150,7 +150,7 @@ void shutDown() {
     printLine("Cleaning up memory...");
     stopAudio();
     app::scene.reset();
-    releaseBrightTiles();
+    renderTargets.brightTiles.release();
     // The foundation goes last: every other engine object was made from it.
     if (physicsEngine.physics != nullptr) {
         physicsEngine.physics->release();
@@ -294,8 +294,9 @@ int runGame(int argc, const char* const* argv) {
     glfwSetWindowTitle(window, "QUARN Project");
 
     buildShaders();
-    createRenderTargets();
-    initTextRenderer();
+    renderTargets.create();
+    initTextRenderer(*textShader, static_cast<GLsizei>(renderSettings.windowWidth),
+                     static_cast<GLsizei>(renderSettings.windowHeight));
 
     printLine("Loading assets from files via assimp and setting up scene...");
     app::scene = std::make_unique<scene::Scene>(window, mainShader.get(), physicsEngine.physics,

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/math.h"
+#include "base/math.h"
 
 struct aiMesh;
 struct aiNode;

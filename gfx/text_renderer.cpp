@@ -5,9 +5,6 @@
 
 #include <cstdio>
 
-#include "app/render_settings.h"
-#include "app/render_targets.h"
-#include "app/shell.h"
 #include "gfx/data_file.h"
 #include "gfx/shader.h"
 
@@ -18,6 +15,8 @@ GLuint textVAO = 0;
 GLuint textVBO = 0;
 
 namespace {
+
+TextDepthTarget depthTarget;
 
 // The overlay font is rasterised once, 48 pixels high; the HUD scales it down.
 constexpr FT_UInt kGlyphPixelHeight = 48;
@@ -40,10 +39,10 @@ void disableTextBlending() {
     glDisable(GL_BLEND);
 }
 
-// Window pixels from the bottom-left corner to clip space, at the current render size.
-glm::mat4 textProjection() {
-    const float width = static_cast<float>(renderSettings.windowWidth);
-    const float height = static_cast<float>(renderSettings.windowHeight);
+// Window pixels from the bottom-left corner to clip space, for a window of that size.
+glm::mat4 textProjection(GLsizei windowWidth, GLsizei windowHeight) {
+    const float width = static_cast<float>(windowWidth);
+    const float height = static_cast<float>(windowHeight);
     glm::mat4 projection(0.0f);
     projection[0][0] = 2.0f / width;
     projection[1][1] = 2.0f / height;
@@ -174,11 +173,12 @@ GlyphQuad glyphQuad(const Glyph& glyph, float x, float y, float scale) {
     };
 }
 
-void initTextRenderer(const std::string& fontPath) {
+void initTextRenderer(const Shader& textShader, GLsizei windowWidth, GLsizei windowHeight,
+                      const std::string& fontPath) {
     printFlushed("Initializing FreeType...");
     enableTextBlending();
 
-    setTextProjection();
+    setTextProjection(textShader, windowWidth, windowHeight);
 
     loadGlyphs(fontPath);
 
@@ -196,10 +196,14 @@ void initTextRenderer(const std::string& fontPath) {
     disableTextBlending();
 }
 
-void setTextProjection() {
-    glUseProgram(textShader->program);
-    const glm::mat4 projection = textProjection();
-    glUniformMatrix4fv(glGetUniformLocation(textShader->program, "projection"), 1, GL_FALSE, &projection[0][0]);
+void setTextProjection(const Shader& textShader, GLsizei windowWidth, GLsizei windowHeight) {
+    glUseProgram(textShader.program);
+    const glm::mat4 projection = textProjection(windowWidth, windowHeight);
+    glUniformMatrix4fv(glGetUniformLocation(textShader.program, "projection"), 1, GL_FALSE, &projection[0][0]);
+}
+
+void setTextDepthTarget(const TextDepthTarget& target) {
+    depthTarget = target;
 }
 
 float textWidth(const std::string& text, float scale) {
@@ -231,8 +235,8 @@ void renderText(Shader* shader, const std::string& text, float x, float y, float
 
     // Re-specified on every call, which leaves the HDR target's depth undefined for the
     // rest of the frame; nothing after the overlay reads it.
-    glBindRenderbuffer(GL_RENDERBUFFER, hdrDepthRenderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, renderTargetWidth, renderTargetHeight);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthTarget.renderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, depthTarget.width, depthTarget.height);
 
     glUniform3f(glGetUniformLocation(shader->program, "textColor"), color.x, color.y, color.z);
     const GLint passLocation = glGetUniformLocation(shader->program, "outlinePass");

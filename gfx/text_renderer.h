@@ -33,12 +33,24 @@ constexpr int kGlyphQuadFloats = 24;
 using GlyphQuad = std::array<float, kGlyphQuadFloats>;
 
 // Loads the glyphs from fontPath (relative to the working directory), gives textShader
-// its window-pixel projection and makes the text buffers. Needs the context and textShader.
-void initTextRenderer(const std::string& fontPath = "Font/arial.ttf");
+// its projection for a window of windowWidth x windowHeight pixels and makes the text
+// buffers. Needs the context.
+void initTextRenderer(const Shader& textShader, GLsizei windowWidth, GLsizei windowHeight,
+                      const std::string& fontPath = "Font/arial.ttf");
 
-// Gives textShader the projection for the current render size (renderSettings' window
-// size); again after every resize.
-void setTextProjection();
+// Gives textShader the projection for a window of windowWidth x windowHeight pixels, the
+// size text is laid out in; again after every resize.
+void setTextProjection(const Shader& textShader, GLsizei windowWidth, GLsizei windowHeight);
+
+// The depth buffer of the off-screen target text is drawn into, and its size, pixels:
+// renderText re-specifies it at every call. Handed over whenever that target is made or
+// resized.
+struct TextDepthTarget {
+    GLuint renderbuffer = 0;
+    GLsizei width = 0;
+    GLsizei height = 0;
+};
+void setTextDepthTarget(const TextDepthTarget& target);
 
 // How far the pen moves over text at scale, window pixels: its width for layout.
 float textWidth(const std::string& text, float scale);
@@ -47,7 +59,7 @@ float textWidth(const std::string& text, float scale);
 // corner: every outline of the line first, then every glyph, without the depth test. Into
 // an off-screen target the text goes tagged for post-processing, onto the screen in its own
 // colours. Leaves blending and culling off, the depth test as it was, unit 0 active with no
-// texture, no vertex array bound and hdrDepthRenderbuffer bound as the renderbuffer.
+// texture, no vertex array bound and the text depth target bound as the renderbuffer.
 void renderText(Shader* shader, const std::string& text, float x, float y, float scale, glm::vec3 color);
 
 // The two counter-clockwise triangles of glyph drawn with its pen at (x, y).

@@ -5,11 +5,13 @@
 #include <string>
 #include <utility>
 
-#include "app/render_settings.h"
 #include "gfx/image_file.h"
 #include "gfx/image_preloader.h"
 
 namespace quarn {
+
+// Statically initialised: the game's defaults hold before the first frame hands its own.
+TextureSampling textureSampling;
 
 namespace {
 
@@ -102,13 +104,13 @@ Texture& Texture::operator=(Texture&& other) noexcept {
 }
 
 void Texture::bind(GLuint unit) {
-    const bool bilinear = renderSettings.bilinearSampling;
+    const bool bilinear = textureSampling.bilinear;
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, handle);
 
     // The filters are texture-object state, so F4/F5 reach every texture at its next bind
     // without anyone tracking which textures are out of date.
-    switch (renderSettings.mipmapMode) {
+    switch (textureSampling.mipmapMode) {
     case 0:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, bilinear ? GL_LINEAR : GL_NEAREST);
         break;

@@ -4,9 +4,18 @@
 
 #include <GL/glew.h>
 
+#include <cstdint>
 #include <string>
 
 namespace quarn {
+
+// How every texture samples at its next bind: the player's filter choice (F4, F5), handed
+// over by the frame loop before each frame is drawn.
+struct TextureSampling {
+    bool bilinear = true;
+    uint32_t mipmapMode = 2;  // 0 off, 1 nearest mip level, 2 blend of two levels
+};
+extern TextureSampling textureSampling;
 
 class Texture {
 public:
@@ -20,7 +29,7 @@ public:
     Texture& operator=(const Texture&) = delete;
 
     // Activates GL_TEXTURE0 + unit, binds the texture there (and leaves that unit active)
-    // and applies the sampling chosen by the current render settings.
+    // and applies textureSampling.
     void bind(GLuint unit);
 
     GLuint handle = 0;

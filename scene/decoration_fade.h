@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "scene/math.h"
+#include "base/math.h"
 
 namespace quarn::scene {
 

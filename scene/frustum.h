@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "scene/math.h"
+#include "base/math.h"
 
 namespace quarn::scene {
 

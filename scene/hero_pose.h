@@ -2,7 +2,7 @@
 // matrices its parts are drawn with. Used by the Ghost.
 #pragma once
 
-#include "scene/math.h"
+#include "base/math.h"
 #include "trial/run_recording.h"
 
 namespace quarn::scene {

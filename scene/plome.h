@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "physics/controller.h"
-#include "scene/game_events.h"
+#include "base/game_events.h"
 #include "scene/geometry.h"
 
 namespace quarn::physics {

@@ -16,7 +16,7 @@
 #include "scene/cube.h"
 #include "scene/decoration_fade.h"
 #include "scene/frustum.h"
-#include "scene/game_events.h"
+#include "base/game_events.h"
 #include "scene/geometry.h"
 #include "scene/ghost.h"
 #include "scene/light.h"
@@ -106,6 +106,15 @@ public:
     // go back to where the level put them, at rest; the result and the pause clear, the
     // timer restarts and the camera jumps behind the hero. Render settings stay.
     void startNewRun();
+
+    // What the passes follow of the player's drawing switches, handed down by the frame loop
+    // before it draws each frame.
+    struct DrawSwitches {
+        bool wireframe = false;      // the frame is drawn as lines: the shadow pass redraws its
+                                     // still map when this changes
+        bool frustumCulling = true;  // the main pass skips what the camera cannot see
+    };
+    DrawSwitches drawSwitches;
 
     // Depth from the sun into the bound shadow map: every caster, drawn now, as one. The
     // frame draws renderShadows; this uncached draw is what the map it keeps must equal.

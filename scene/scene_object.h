@@ -2,7 +2,7 @@
 // owned by the Scene's lists; the window handle is not owned.
 #pragma once
 
-#include "scene/math.h"
+#include "base/math.h"
 
 struct GLFWwindow;
 

@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 
-#include "app/render_settings.h"
 #include "physics/actor.h"
 #include "scene/scene.h"
 
@@ -173,7 +172,7 @@ void Scene::renderShadows(Shader* shader, const ShadowMaps& maps) {
     const PassPrograms programs{shader, shader, shader, shader};
     const bool stillMapCurrent = shadowCache.stillMapValid && !boxMoved && still == shadowCache.stillCasters &&
                                  stillPoses == shadowCache.stillPoses &&
-                                 shadowsInWireframe == renderSettings.wireframe;
+                                 shadowsInWireframe == drawSwitches.wireframe;
     if (!stillMapCurrent) {
         glBindFramebuffer(GL_FRAMEBUFFER, maps.stillFramebuffer);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -184,7 +183,7 @@ void Scene::renderShadows(Shader* shader, const ShadowMaps& maps) {
         shadowCache.stillCasters.swap(still);
         shadowCache.stillPoses.swap(stillPoses);
         shadowCache.moverPatches.clear();
-        shadowsInWireframe = renderSettings.wireframe;
+        shadowsInWireframe = drawSwitches.wireframe;
         ++shadowCache.stillDraws;
     } else {
         // Where the movers were drawn last frame, the still depths come back.
@@ -278,7 +277,7 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
 
     // The main pass may skip what the camera cannot see; the shadow pass draws
     // everything, since shadows fall into view from outside it.
-    const bool culling = cullToView && renderSettings.frustumCulling && objectBounds.size() == objects.size();
+    const bool culling = cullToView && drawSwitches.frustumCulling && objectBounds.size() == objects.size();
     const Frustum frustum(projection * view);
     uint32_t drawn = 0;
     for (size_t i = 0; i < objects.size(); ++i) {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene/math.h"
+#include "base/math.h"
 
 namespace quarn::scene {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "scene/game_events.h"
-#include "scene/math.h"
+#include "base/game_events.h"
+#include "base/math.h"
 
 namespace quarn::sound {
 

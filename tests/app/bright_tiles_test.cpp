@@ -57,16 +57,18 @@ std::vector<float> readBack(GLuint texture) {
 }
 
 std::unique_ptr<Shader> blur;
+// Its own set of marks and rectangles, for the test's small target.
+BrightTiles tiles;
 
 class BrightTilesTest : public test::GlTest {
 protected:
     static void SetUpTestSuite() {
         test::sharedGlWindow();
         blur = std::make_unique<Shader>("Shader/gaussian_blur_shader.vert", "Shader/gaussian_blur_shader.frag");
-        createBrightTiles(kWidth, kHeight);
+        tiles.create(kWidth, kHeight);
     }
     static void TearDownTestSuite() {
-        releaseBrightTiles();
+        tiles.release();
         blur.reset();
     }
 
@@ -105,8 +107,8 @@ protected:
 
         blurInto(bright.texture, full, [] { renderQuad(); });
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        collectBrightTiles(bright.texture);
-        blurInto(bright.texture, tiled, [] { drawBrightTiles(); });
+        tiles.collect(bright.texture);
+        blurInto(bright.texture, tiled, [] { tiles.draw(); });
 
         const std::vector<float> expected = readBack(full[0].texture);
         const std::vector<float> actual = readBack(tiled[0].texture);

@@ -262,7 +262,7 @@ public:
     using FrameRecorder::FrameRecorder;
     void endPass(FramePass pass) override {
         if (pass == FramePass::LightSources) {
-            glBindTexture(GL_TEXTURE_2D, sceneColorTextures[0]);
+            glBindTexture(GL_TEXTURE_2D, renderTargets.sceneColorTextures[0]);
             glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &size.x);
             glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &size.y);
             picture.assign(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4, 0.0f);
@@ -469,16 +469,17 @@ TEST_F(FrameTest, LowerQualitiesDrawTheSceneSmallerAndTheTextAtTheWindowsSize) {
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Main)], scene);
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Bloom)], scene);
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Shadow)], glm::ivec4(0, 0, l.shadowMap, l.shadowMap));
-        EXPECT_EQ(textureSize(shadowDepthTexture), glm::ivec2(l.shadowMap));
-        EXPECT_EQ(textureSize(stillShadowDepthTexture), glm::ivec2(l.shadowMap));
+        EXPECT_EQ(textureSize(renderTargets.shadowDepthTexture), glm::ivec2(l.shadowMap));
+        EXPECT_EQ(textureSize(renderTargets.stillShadowDepthTexture), glm::ivec2(l.shadowMap));
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::PostProcess)], wholeWindow);
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Overlay)], l.quality == Quality::High ? scene : wholeWindow);
-        for (GLuint texture : {sceneColorTextures[0], sceneColorTextures[1], pingpongTextures[0], pingpongTextures[1],
-                               upscaleTexture}) {
+        for (GLuint texture :
+             {renderTargets.sceneColorTextures[0], renderTargets.sceneColorTextures[1],
+              renderTargets.pingpongTextures[0], renderTargets.pingpongTextures[1], renderTargets.upscaleTexture}) {
             EXPECT_EQ(textureSize(texture), l.size);
         }
         // The overlay re-specifies the scene's depth: at the target's size, not the window's.
-        EXPECT_EQ(renderbufferSize(hdrDepthRenderbuffer), l.size);
+        EXPECT_EQ(renderbufferSize(renderTargets.hdrDepthRenderbuffer), l.size);
 
         const std::vector<bool> text = redPixels(recorder.shown);
         const double luminance = meanLuminance(recorder.shown);
@@ -506,8 +507,8 @@ TEST_F(FrameTest, LowerQualitiesDrawTheSceneSmallerAndTheTextAtTheWindowsSize) {
     renderSettings.quality = Quality::High;
     FrameRecorder back(1);
     runFrames(back);
-    EXPECT_EQ(textureSize(sceneColorTextures[0]), glm::ivec2(800, 600));
-    EXPECT_EQ(renderbufferSize(hdrDepthRenderbuffer), glm::ivec2(800, 600));
+    EXPECT_EQ(textureSize(renderTargets.sceneColorTextures[0]), glm::ivec2(800, 600));
+    EXPECT_EQ(renderbufferSize(renderTargets.hdrDepthRenderbuffer), glm::ivec2(800, 600));
 }
 
 // Minimised, the framebuffer is 0 x 0: nothing is drawn, the game goes on and is heard, no

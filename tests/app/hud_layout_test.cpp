@@ -58,7 +58,8 @@ protected:
             textShader = std::make_unique<Shader>(QUARN_SHADER_DIR "/text_shader.vert",
                                                   QUARN_SHADER_DIR "/text_shader.frag");
             testing::internal::CaptureStdout();
-            initTextRenderer(QUARN_TEST_FONT);
+            initTextRenderer(*textShader, static_cast<GLsizei>(renderSettings.windowWidth),
+                             static_cast<GLsizei>(renderSettings.windowHeight), QUARN_TEST_FONT);
             testing::internal::GetCapturedStdout();
         }
         setHudTextSink([this](Shader*, const std::string& text, float x, float y, float scale, glm::vec3) {

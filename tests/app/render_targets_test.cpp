@@ -29,15 +29,15 @@ protected:
     void SetUp() override {
         GlTest::SetUp();
         ASSERT_NE(window, nullptr);
-        if (hdrFramebuffer != 0) {
+        if (renderTargets.hdrFramebuffer != 0) {
             return;
         }
-        // createRenderTargets fixes the samplers of these two programs.
+        // RenderTargets::create fixes the samplers of these two programs.
         mainShader = std::make_unique<Shader>("Shader/main_shader.vert", "Shader/main_shader.frag");
         postProcessingShader =
             std::make_unique<Shader>("Shader/post_processing_shader.vert", "Shader/post_processing_shader.frag");
         testing::internal::CaptureStdout();
-        createRenderTargets();
+        renderTargets.create();
         startUpOutput = testing::internal::GetCapturedStdout();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -79,10 +79,10 @@ TEST_F(RenderTargetsTest, ColourTexturesAreWindowSizedHalfFloatRgb) {
         GLenum attachment;
     };
     const ColourTarget targets[] = {
-        {"scene colour 0", sceneColorTextures[0], hdrFramebuffer, GL_COLOR_ATTACHMENT0},
-        {"scene colour 1", sceneColorTextures[1], hdrFramebuffer, GL_COLOR_ATTACHMENT1},
-        {"ping-pong 0", pingpongTextures[0], pingpongFramebuffers[0], GL_COLOR_ATTACHMENT0},
-        {"ping-pong 1", pingpongTextures[1], pingpongFramebuffers[1], GL_COLOR_ATTACHMENT0},
+        {"scene colour 0", renderTargets.sceneColorTextures[0], renderTargets.hdrFramebuffer, GL_COLOR_ATTACHMENT0},
+        {"scene colour 1", renderTargets.sceneColorTextures[1], renderTargets.hdrFramebuffer, GL_COLOR_ATTACHMENT1},
+        {"ping-pong 0", renderTargets.pingpongTextures[0], renderTargets.pingpongFramebuffers[0], GL_COLOR_ATTACHMENT0},
+        {"ping-pong 1", renderTargets.pingpongTextures[1], renderTargets.pingpongFramebuffers[1], GL_COLOR_ATTACHMENT0},
     };
     for (const ColourTarget& target : targets) {
         SCOPED_TRACE(target.name);
@@ -100,14 +100,15 @@ TEST_F(RenderTargetsTest, ColourTexturesAreWindowSizedHalfFloatRgb) {
         EXPECT_EQ(attachedObject(target.framebuffer, target.attachment), static_cast<GLint>(target.texture));
     }
     // The ping-pong targets draw colour only.
-    for (const GLuint framebuffer : pingpongFramebuffers) {
+    for (const GLuint framebuffer : renderTargets.pingpongFramebuffers) {
         EXPECT_EQ(attachedObject(framebuffer, GL_DEPTH_ATTACHMENT), 0);
     }
 }
 
 TEST_F(RenderTargetsTest, HdrTargetDrawsBothOutputsWithAWindowSizedDepthBuffer) {
-    ASSERT_EQ(attachedObject(hdrFramebuffer, GL_DEPTH_ATTACHMENT), static_cast<GLint>(hdrDepthRenderbuffer));
-    glBindRenderbuffer(GL_RENDERBUFFER, hdrDepthRenderbuffer);
+    ASSERT_EQ(attachedObject(renderTargets.hdrFramebuffer, GL_DEPTH_ATTACHMENT),
+              static_cast<GLint>(renderTargets.hdrDepthRenderbuffer));
+    glBindRenderbuffer(GL_RENDERBUFFER, renderTargets.hdrDepthRenderbuffer);
     GLint width = -1;
     GLint height = -1;
     GLint format = -1;
@@ -122,7 +123,7 @@ TEST_F(RenderTargetsTest, HdrTargetDrawsBothOutputsWithAWindowSizedDepthBuffer) 
     EXPECT_EQ(format, GL_DEPTH_COMPONENT);
     EXPECT_GE(depthBits, 16);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.hdrFramebuffer);
     GLint drawBuffers[3] = {-1, -1, -1};
     for (GLint i = 0; i < 3; ++i) {
         glGetIntegerv(GL_DRAW_BUFFER0 + i, &drawBuffers[i]);
@@ -136,15 +137,16 @@ TEST_F(RenderTargetsTest, HdrTargetDrawsBothOutputsWithAWindowSizedDepthBuffer) 
 // Both shadow maps, the one the main pass reads and the still casters' beside it: 4096
 // texels unless asked for fewer, whatever the window, depth only.
 TEST_F(RenderTargetsTest, ShadowMapsKeepTheirOwnSizeAndWriteDepthOnly) {
-    EXPECT_EQ(shadowMapSize, 4096);
+    EXPECT_EQ(renderTargets.shadowMapSize, 4096);
     for (const GLsizei size : {GLsizei{4096}, GLsizei{1024}}) {
         SCOPED_TRACE(testing::Message() << size << " texels");
-        if (size != shadowMapSize) {
-            resizeShadowMaps(size);
+        if (size != renderTargets.shadowMapSize) {
+            renderTargets.resizeShadowMaps(size);
         }
-        EXPECT_EQ(shadowMapSize, size);
+        EXPECT_EQ(renderTargets.shadowMapSize, size);
         for (const auto& [framebuffer, texture] :
-             {std::pair{shadowFramebuffer, shadowDepthTexture}, std::pair{stillShadowFramebuffer, stillShadowDepthTexture}}) {
+             {std::pair{renderTargets.shadowFramebuffer, renderTargets.shadowDepthTexture},
+              std::pair{renderTargets.stillShadowFramebuffer, renderTargets.stillShadowDepthTexture}}) {
             ASSERT_NE(texture, 0u);
             EXPECT_EQ(textureLevelParameter(texture, GL_TEXTURE_WIDTH), size);
             EXPECT_EQ(textureLevelParameter(texture, GL_TEXTURE_HEIGHT), size);
@@ -172,7 +174,7 @@ TEST_F(RenderTargetsTest, ShadowMapsKeepTheirOwnSizeAndWriteDepthOnly) {
             EXPECT_EQ(drawBuffer, GL_NONE);
         }
     }
-    resizeShadowMaps(kShadowMapSize);
+    renderTargets.resizeShadowMaps(kShadowMapSize);
 }
 
 TEST_F(RenderTargetsTest, EveryFramebufferIsComplete) {
@@ -181,11 +183,11 @@ TEST_F(RenderTargetsTest, EveryFramebufferIsComplete) {
         GLuint framebuffer;
     };
     const Target targets[] = {
-        {"HDR", hdrFramebuffer},
-        {"ping-pong 0", pingpongFramebuffers[0]},
-        {"ping-pong 1", pingpongFramebuffers[1]},
-        {"shadow", shadowFramebuffer},
-        {"still shadow", stillShadowFramebuffer},
+        {"HDR", renderTargets.hdrFramebuffer},
+        {"ping-pong 0", renderTargets.pingpongFramebuffers[0]},
+        {"ping-pong 1", renderTargets.pingpongFramebuffers[1]},
+        {"shadow", renderTargets.shadowFramebuffer},
+        {"still shadow", renderTargets.stillShadowFramebuffer},
     };
     for (const Target& target : targets) {
         SCOPED_TRACE(target.name);

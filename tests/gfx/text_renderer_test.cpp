@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/render_settings.h"
-#include "app/render_targets.h"
 #include "app/shell.h"
 #include "gfx/shader.h"
 #include "tests/support/gl_context.h"
@@ -30,14 +28,18 @@ protected:
         if (textShader == nullptr) {
             textShader = std::make_unique<Shader>(QUARN_SHADER_DIR "/text_shader.vert",
                                                   QUARN_SHADER_DIR "/text_shader.frag");
-            glGenRenderbuffers(1, &hdrDepthRenderbuffer);
-            // The HDR target's size, as createRenderTargets leaves it for the default window.
-            renderTargetWidth = 800;
-            renderTargetHeight = 600;
+            glGenRenderbuffers(1, &depthRenderbuffer());
+            // The HDR target's size, as the render targets hand it over for the default window.
+            setTextDepthTarget({depthRenderbuffer(), 800, 600});
             testing::internal::CaptureStdout();
-            initTextRenderer(QUARN_TEST_FONT);
+            initTextRenderer(*textShader, 800, 600, QUARN_TEST_FONT);
             startOutput() = testing::internal::GetCapturedStdout();
         }
+    }
+
+    static GLuint& depthRenderbuffer() {
+        static GLuint renderbuffer = 0;
+        return renderbuffer;
     }
 
     static std::string& startOutput() {
@@ -89,7 +91,7 @@ TEST_F(TextRendererTest, MissingFontReportsEveryGlyphAndLeavesTableEmpty) {
     glyphs.clear();
 
     testing::internal::CaptureStdout();
-    initTextRenderer("Font/no-such-font.ttf");
+    initTextRenderer(*textShader, 800, 600, "Font/no-such-font.ttf");
     const std::string output = testing::internal::GetCapturedStdout();
 
     std::string expected = "Initializing FreeType...\nERROR::FREETYPE: Failed to load font\n";
@@ -175,7 +177,7 @@ TEST_F(TextRendererTest, EmptyStringStillSetsColourRenderbufferAndTurnsStateOff)
     EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_FALSE);
     GLint renderbuffer = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
-    EXPECT_EQ(static_cast<GLuint>(renderbuffer), hdrDepthRenderbuffer);
+    EXPECT_EQ(static_cast<GLuint>(renderbuffer), depthRenderbuffer());
     GLint width = 0;
     GLint height = 0;
     GLint format = 0;

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/render_settings.h"
 #include "tests/gfx/test_shader.h"
 #include "tests/support/gl_context.h"
 
@@ -109,14 +108,14 @@ class TextureTest : public test::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        saved = renderSettings;
+        saved = textureSampling;
     }
     void TearDown() override {
-        renderSettings = saved;
+        textureSampling = saved;
         glActiveTexture(GL_TEXTURE0);
         GlTest::TearDown();
     }
-    RenderSettings saved;
+    TextureSampling saved;
 };
 
 struct ChannelCase {
@@ -177,16 +176,16 @@ TEST_F(TextureTest, SamplingFollowsTheSettingsAtEveryBind) {
     GLint mag = 0;
 
     // Settings only reach a texture when it is bound.
-    renderSettings.mipmapMode = 0;
-    renderSettings.bilinearSampling = false;
+    textureSampling.mipmapMode = 0;
+    textureSampling.bilinear = false;
     glBindTexture(GL_TEXTURE_2D, texture.handle);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
     EXPECT_EQ(min, GL_LINEAR_MIPMAP_LINEAR);
 
     for (const SamplingCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "mipmapMode " << c.mipmapMode << " bilinear " << c.bilinear);
-        renderSettings.mipmapMode = c.mipmapMode;
-        renderSettings.bilinearSampling = c.bilinear;
+        textureSampling.mipmapMode = c.mipmapMode;
+        textureSampling.bilinear = c.bilinear;
         texture.bind(texture.unit);
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
@@ -195,7 +194,7 @@ TEST_F(TextureTest, SamplingFollowsTheSettingsAtEveryBind) {
     }
 
     // An unknown mode leaves the minification filter as the last bind set it.
-    renderSettings.mipmapMode = 7;
+    textureSampling.mipmapMode = 7;
     texture.bind(texture.unit);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
     EXPECT_EQ(min, GL_LINEAR_MIPMAP_LINEAR);

@@ -393,7 +393,7 @@ TEST_F(ChaseViewTest, ARockTouchedShowsItAndTheCardWaits) {
         const glm::ivec2 middle = test::pixelOf(rock);
         const int x = middle.x;
         const int y = middle.y;
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.hdrFramebuffer);
         // A 9 x 9 patch: the hero, see-through, stands in front of part of it.
         float rgb[81 * 3] = {};
         glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -430,7 +430,7 @@ TEST_F(ChaseViewTest, TheCrateShowsTheWinningSpotAndTheFallingBoxIsIce) {
         level->snapshotPoses();
         renderFrame();
         const glm::ivec2 pixel = test::pixelOf(point);
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.hdrFramebuffer);
         vec3 rgb(0.0f);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glReadPixels(pixel.x, pixel.y, 1, 1, GL_RGB, GL_FLOAT, &rgb[0]);

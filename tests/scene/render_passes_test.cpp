@@ -131,7 +131,7 @@ protected:
         SceneTest::SetUp();
         savedSettings = renderSettings;
         // The pass tests look at every object; culling has its own tests below.
-        renderSettings.frustumCulling = false;
+        level->drawSwitches.frustumCulling = false;
     }
     void TearDown() override {
         renderSettings = savedSettings;
@@ -151,14 +151,14 @@ protected:
                      static_cast<GLsizei>(renderSettings.windowHeight));
     }
 
-    // The lit scene as the main pass leaves it in sceneColorTextures[0].
+    // The lit scene as the main pass leaves it in renderTargets.sceneColorTextures[0].
     std::vector<float> mainPassImage() {
         depthPass();
         mainPass();
         const GLsizei width = static_cast<GLsizei>(renderSettings.windowWidth);
         const GLsizei height = static_cast<GLsizei>(renderSettings.windowHeight);
         std::vector<float> pixels(static_cast<size_t>(width * height * 3), -1.0f);
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.hdrFramebuffer);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGB, GL_FLOAT, pixels.data());
@@ -324,7 +324,7 @@ TEST_F(RenderPassesTest, LightViewFollowsThePlayerAndLightPositionStays) {
 
         // The main pass builds the same light space from the same player position.
         glUniform3f(glGetUniformLocation(program, "lightPosition"), 0.0f, 0.0f, 0.0f);
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.hdrFramebuffer);
         level->render(probe.get());
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         EXPECT_EQ(matrixUniform(program, "lightSpaceMatrix"), lightProjection * lightView);
@@ -362,7 +362,7 @@ TEST_F(RenderPassesTest, ProgramWithOnlyOneOfViewAndProjectionGetsNeither) {
         ASSERT_NE(location, -1);
         glUseProgram(shader->program);
         glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(marker));
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.hdrFramebuffer);
         level->render(shader.get());
         EXPECT_EQ(matrixUniform(shader->program, half.present), marker) << "main pass";
         level->renderShadows(shader.get(), frameShadowMaps());
@@ -450,10 +450,10 @@ TEST_F(RenderPassesTest, FrustumCullingSkipsDrawsButNotPixels) {
         SCOPED_TRACE(view.name);
         level->camera->direction = view.direction;
         level->snapshotPoses();  // drawn as set, not on its way there
-        renderSettings.frustumCulling = false;
+        level->drawSwitches.frustumCulling = false;
         const std::vector<float> unculled = mainPassImage();
         const uint32_t unculledDraws = level->mainPassDrawCount;
-        renderSettings.frustumCulling = true;
+        level->drawSwitches.frustumCulling = true;
         const std::vector<float> culled = mainPassImage();
         const uint32_t culledDraws = level->mainPassDrawCount;
 

@@ -28,8 +28,8 @@ using test::SceneTest;
 class ShadowCacheTest : public SceneTest {
 protected:
     void TearDown() override {
-        if (shadowMapSize != kShadowMapSize) {
-            resizeShadowMaps(kShadowMapSize);
+        if (renderTargets.shadowMapSize != kShadowMapSize) {
+            renderTargets.resizeShadowMaps(kShadowMapSize);
         }
         if (referenceFramebuffer != 0) {
             glDeleteFramebuffers(1, &referenceFramebuffer);
@@ -50,15 +50,15 @@ protected:
             glGenFramebuffers(1, &referenceFramebuffer);
             glGenTextures(1, &referenceTexture);
             glBindTexture(GL_TEXTURE_2D, referenceTexture);
-            glTexImage2D(GL_TEXTURE_2D, 0, kShadowMapFormat, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
-                         GL_FLOAT, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, kShadowMapFormat, renderTargets.shadowMapSize, renderTargets.shadowMapSize,
+                         0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
             glBindTexture(GL_TEXTURE_2D, 0);
             glBindFramebuffer(GL_FRAMEBUFFER, referenceFramebuffer);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, referenceTexture, 0);
             glDrawBuffer(GL_NONE);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, referenceFramebuffer);
-        glViewport(0, 0, shadowMapSize, shadowMapSize);
+        glViewport(0, 0, renderTargets.shadowMapSize, renderTargets.shadowMapSize);
         glClear(GL_DEPTH_BUFFER_BIT);
         glUseProgram(depthShader->program);
         glEnable(GL_CULL_FACE);
@@ -70,10 +70,12 @@ protected:
     }
 
     std::vector<float> depths(GLuint framebuffer) {
-        std::vector<float> values(static_cast<size_t>(shadowMapSize) * static_cast<size_t>(shadowMapSize), -1.0f);
+        std::vector<float> values(
+            static_cast<size_t>(renderTargets.shadowMapSize) * static_cast<size_t>(renderTargets.shadowMapSize), -1.0f);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, shadowMapSize, shadowMapSize, GL_DEPTH_COMPONENT, GL_FLOAT, values.data());
+        glReadPixels(0, 0, renderTargets.shadowMapSize, renderTargets.shadowMapSize, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     values.data());
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return values;
     }
@@ -139,8 +141,8 @@ TEST_F(ShadowCacheTest, StillMapIsDrawnOnlyWhenTheWorldChangesAndTheMapStaysExac
     };
     for (const GLsizei size : {kShadowMapSize, GLsizei{1024}}) {
         SCOPED_TRACE(testing::Message() << size << " texels");
-        if (size != shadowMapSize) {
-            resizeShadowMaps(size);
+        if (size != renderTargets.shadowMapSize) {
+            renderTargets.resizeShadowMaps(size);
             if (referenceFramebuffer != 0) {
                 glDeleteFramebuffers(1, &referenceFramebuffer);
                 glDeleteTextures(1, &referenceTexture);
@@ -185,7 +187,7 @@ TEST_F(ShadowCacheTest, StillMapIsDrawnOnlyWhenTheWorldChangesAndTheMapStaysExac
             const uint64_t before = level->shadowCache.stillDraws;
             shadowPass();
             EXPECT_EQ(level->shadowCache.stillDraws - before, change.stillMapDrawn ? 1u : 0u);
-            const std::vector<float> cached = depths(shadowFramebuffer);
+            const std::vector<float> cached = depths(renderTargets.shadowFramebuffer);
             const std::vector<float> reference = everyCasterAtOnce();
             EXPECT_EQ(differingValues(cached, reference, 0.0f), 0u);
         }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "scene/input.h"
-#include "scene/math.h"
+#include "base/math.h"
 #include "tools/level_layout.h"
 
 namespace quarn::scene {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/shell.h"
 #include "app/startup.h"
@@ -23,8 +24,9 @@ void buildShellOnce(GLFWwindow* testWindow) {
     quarn::window = testWindow;
     buildShaders();
     glEnable(GL_DEPTH_TEST);
-    createRenderTargets();
-    initTextRenderer();
+    renderTargets.create();
+    initTextRenderer(*textShader, static_cast<GLsizei>(renderSettings.windowWidth),
+                     static_cast<GLsizei>(renderSettings.windowHeight));
     SceneTest::engine = physics::initPhysics();
 }
 

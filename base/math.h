@@ -1,5 +1,5 @@
-// The vector-math conventions every scene file shares: GLM's column-major mat4 acting
-// on column vectors, angles in radians, and the helpers with their exact formulas.
+// The vector-math conventions the scene, the models and the sound share: GLM's column-major
+// mat4 acting on column vectors, angles in radians, and the helpers with their exact formulas.
 #pragma once
 
 #include <glm/glm.hpp>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scene/math.h"
+#include "base/math.h"
 
 namespace quarn {
 namespace {

@@ -1,9 +1,10 @@
 // What happened during the game's update that a player should hear: plain records the
 // update appends to the Scene's `events` list and the frame loop hands to the sound
-// player once per frame, then clears. The update itself never plays anything.
+// player once per frame, then clears. The update itself never plays anything. They live
+// below both the scene and the sound, so that neither reaches into the other.
 #pragma once
 
-#include "scene/math.h"
+#include "base/math.h"
 
 namespace quarn::scene {
 
