@@ -29,10 +29,6 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   get_filename_component(main "${main}" NAME)
   file(MAKE_DIRECTORY "${tree}/usr/share/doc")
   file(CREATE_LINK "${main}" "${tree}/usr/share/doc/${main}-dbgsym" SYMBOLIC)
-  # What changed keeps the release's time stamp, as every other file in the package.
-  execute_process(COMMAND touch -h -d "@$ENV{SOURCE_DATE_EPOCH}" "${tree}/DEBIAN/md5sums" "${tree}/usr/share"
-                          "${tree}/usr/share/doc" "${tree}/usr/share/doc/${main}-dbgsym"
-                  COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND ${DPKG_DEB} --root-owner-group -Zxz --build "${tree}" "${package}"
                   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE_RECURSE "${tree}")
