@@ -11,10 +11,12 @@ source "$(dirname "$0")/installed_game.sh"
 work=$(mktemp -d)
 keep_install_manifest "$work"
 
-# Two packings side by side, each in a folder of its own: the time stamps are the release's
-# and nothing in the packages depends on where or when they were packed.
+# Two packings side by side, each in a folder of its own, the second started two seconds
+# later: the time stamps are the release's, and nothing in the packages depends on where or
+# when they were packed.
 for out in out again; do
     cpack -G DEB --config "$QUARN_BUILD_DIR/CPackConfig.cmake" -B "$work/$out" >"$work/cpack-$out.log" 2>&1 &
+    sleep 2
 done
 for out in out again; do
     wait -n || { cat "$work"/cpack-*.log >&2; fail "cpack failed"; }
