@@ -53,7 +53,8 @@ $(diff <(echo "$expected") <(echo "$actual"))"
 
 # check_launcher_answers <prefix>: --help and --version are the launcher's: status 0 without a
 # display (the game would stop with status 1, unable to open a window), the usage with a line
-# for every option of the installed manual page, the data folder, and the version.
+# for every option of the installed manual page, the name of every file under its FILES, the
+# data folder, and the version.
 check_launcher_answers() {
     local prefix=$1 status=0 usage version option
     usage=$(env -u DISPLAY timeout 30 "$prefix/games/quarn" --help 2>&1) || status=$?
@@ -63,6 +64,15 @@ check_launcher_answers() {
                     awk '/^\.SH / { inside = ($2 == "OPTIONS"); next } inside && previous == ".TP" { print } { previous = $0 }' |
                     grep -oE -- '\\-\\-[a-z]+' | sed 's/\\-/-/g' | sort -u); do
         echo "$usage" | grep -qE -- "^  $option( |$)" || fail "quarn --help does not explain $option: $usage"
+    done
+    # Each file under FILES in the manual page, by its name ("best_time_track N" is
+    # best_time_trackN).
+    local page_file
+    for page_file in $(zcat "$prefix/share/man/man6/quarn.6.gz" |
+                       awk '/^\.SH / { inside = ($2 == "FILES"); next } inside && previous == ".TP" { print } { previous = $0 }' |
+                       sed -e 's/^\.[A-Z]* //' -e 's/\\-/-/g' -e 's/\\f[BIRP]//g' -e 's/[" ]//g' | tr ',' '\n' |
+                       sed 's|.*/||' | sort -u); do
+        echo "$usage" | grep -qF -- "$page_file" || fail "quarn --help does not name $page_file: $usage"
     done
     echo "$usage" | grep -qF "$(readlink -f "$prefix/share/games/quarn")" || fail "quarn --help does not name the data folder"
     version=$(env -u DISPLAY timeout 30 "$prefix/games/quarn" --version 2>&1) || fail "quarn --version: status $?"
