@@ -42,4 +42,19 @@ void setStatusMessage(const std::string& text);
 // Prints one progress line to standard output and flushes it.
 void printLine(const std::string& text);
 
+// The name a desktop knows the window by, its X11 class and instance: a dock or task bar
+// matches it with the desktop entry's StartupWMClass. The window's titles say nothing to it.
+constexpr const char* kWindowClass = "quarn";
+// The game's icon, as the generator paints it, in the data folder the game runs in.
+constexpr const char* kWindowIconFile = "Icon/quarn.png";
+
+// Asks GLFW to give the next windows it makes the class and instance kWindowClass.
+void setWindowClassHints();
+
+// Gives the window the icon in kWindowIconFile, at its own size and each half of it down to
+// 16 pixels, for whichever size the desktop shows. Reads the file with the image library, so
+// it runs while no one else uses that library. A file that is missing or cannot be used is
+// one line on standard error, and the window stays without an icon.
+void setWindowIcon();
+
 }  // namespace quarn

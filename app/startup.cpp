@@ -111,6 +111,7 @@ void createWindow() {
         monitor = glfwGetPrimaryMonitor();
         glfwWindowHint(GLFW_REFRESH_RATE, 60);
     }
+    setWindowClassHints();
     checkWindowSize();
     window = glfwCreateWindow(static_cast<int>(renderSettings.windowWidth),
                               static_cast<int>(renderSettings.windowHeight), "Hello DRUV", monitor, nullptr);
@@ -302,6 +303,8 @@ int runGame(int argc, const char* const* argv) {
     app::scene = std::make_unique<scene::Scene>(window, mainShader.get(), physicsEngine.physics,
                                                 physicsEngine.foundation, physicsEngine.cooking, track);
     images.reset();
+    // The level's images are read: the image library is free for the icon.
+    setWindowIcon();
     // A level file that cannot be imported, or lacks a node the game cannot run without,
     // would only show a false result: release everything and take the fatal path.
     if (!app::scene->levelError.empty()) {

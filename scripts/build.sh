@@ -12,8 +12,8 @@ packages=(
     libopenal-dev libsndfile1-dev
     libgtest-dev fonts-liberation2
     libgl1-mesa-dri libglx-mesa0
-    xvfb xauth xdotool imagemagick binutils
-    dpkg-dev desktop-file-utils file lintian
+    xvfb xauth xdotool x11-utils imagemagick binutils
+    dpkg-dev desktop-file-utils appstream file lintian
 )
 
 missing=()

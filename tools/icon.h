@@ -1,5 +1,5 @@
 // The application icon: the hero's face on snow, painted from fixed seeds like the level's
-// textures, for the desktop entry of an installed game.
+// textures, for the window and the desktop entry of an installed game.
 #pragma once
 
 #include <string>

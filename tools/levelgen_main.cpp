@@ -1,6 +1,6 @@
 // quarn_levelgen: writes every track's level model, the textures, animation frames and sounds
-// into the asset folder given on the command line, and a reviewers' map of each track and the
-// desktop icon next to it. Same bytes on every run.
+// and the game's icon into the asset folder given on the command line, and a reviewers' map of
+// each track next to it. Same bytes on every run.
 #include "tools/checkpoint_gates.h"
 #include "tools/collada_writer.h"
 #include "tools/icon.h"
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     const auto begin = std::chrono::steady_clock::now();
     const fs::path root = fs::absolute(argv[1]);
     std::error_code error;
-    for (const char* sub : {"Model/SnowTerrain", "Texture/video/crash", "Texture/video/water", "Sound"}) {
+    for (const char* sub : {"Model/SnowTerrain", "Texture/video/crash", "Texture/video/water", "Sound", "Icon"}) {
         fs::create_directories(root / sub, error);
         if (error) {
             std::fprintf(stderr, "levelgen: could not create %s\n", (root / sub).string().c_str());
@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
     }
     ok = writeTextures((root / "Texture").string()) && ok;
     ok = writeSounds((root / "Sound").string()) && ok;
-    // The desktop icon goes beside the asset folder: installed with the desktop entry, not with the data.
-    ok = writeIcon((root.parent_path() / "quarn.png").string()) && ok;
+    // The window's icon, which the desktop entry's icon is installed from too.
+    ok = writeIcon((root / "Icon/quarn.png").string()) && ok;
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     std::printf("levelgen: written to %s in %.2f s\n", root.string().c_str(), seconds);

@@ -131,6 +131,7 @@ hostile_table=(
     "Texture/cfur01.jpg|fifo|Texture: could not load image Texture/cfur01.jpg \(not a regular file\)"
     "Texture/pusheen.png|wide|Texture: could not load image Texture/pusheen.png \(16385 x 1 pixels, beyond this OpenGL's limit of 16384\)"
     "$FONT|fifo|Font $FONT could not be read: .+"
+    "Icon/quarn.png|wide|Icon: could not load Icon/quarn.png \(16385 x 1 pixels, larger than 1024 a side\); the window has no icon"
     "Sound/jump.wav|fifo|Sound: could not read Sound/jump.wav \(not a regular file\); that sound stays silent"
     "Sound/splash.wav|huge|Sound: could not read Sound/splash.wav \(larger than 16 MB\); that sound stays silent"
     "Sound/win.wav|long|Sound: could not read Sound/win.wav \(longer than a minute\); that sound stays silent"

@@ -6,7 +6,8 @@ FONT_TARGET=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
 
 # check_installed_tree <prefix> <font link>: the layout Debian keeps games in (the launcher in
 # games/, the executable in lib/games/quarn/, the data in share/games/quarn/), the font link as
-# given, the desktop entry, the icon, the manual page and the package's documents.
+# given, the desktop entry, the icon, the metainfo, the manual page, the package's documents,
+# and the launcher's --help and --version.
 check_installed_tree() {
     local prefix=$1 font_link=$2
     local data="$prefix/share/games/quarn"
@@ -24,18 +25,94 @@ $(diff <(echo "$expected") <(echo "$actual"))"
     cmp -s "$QUARN_ASSET_DIR/Model/SnowTerrain/track1.dae" "$data/Model/SnowTerrain/track1.dae" \
         || fail "the installed model differs from the built one"
 
-    desktop-file-validate "$prefix/share/applications/quarn.desktop" || fail "desktop-file-validate failed"
+    # The desktop entry names the window's class, so that a dock matches the window to it.
+    local entry="$prefix/share/applications/quarn.desktop"
+    desktop-file-validate "$entry" || fail "desktop-file-validate failed"
+    grep -qx "StartupWMClass=quarn" "$entry" || fail "the desktop entry has no StartupWMClass=quarn"
     local icon="$prefix/share/icons/hicolor/256x256/apps/quarn.png"
     [ "$(identify -format '%m %wx%h' "$icon" 2>/dev/null)" = "PNG 256x256" ] || fail "no 256 x 256 PNG icon at $icon"
+    [ "$(readlink -f "$data/Icon/quarn.png")" = "$(readlink -f "$icon")" ] ||
+        fail "the data folder's Icon/quarn.png is not the desktop's icon"
+    # The software centres' entry, on its own and with the desktop entry it launches.
+    local metainfo
+    metainfo=$(find "$prefix/share/metainfo" -name '*.metainfo.xml')
+    [ "$(echo "$metainfo" | grep -c .)" -eq 1 ] || fail "not one metainfo file in $prefix/share/metainfo: $metainfo"
+    appstreamcli validate --no-net --pedantic --explain "$metainfo" || fail "appstreamcli validate failed"
+    appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli validate-tree failed"
     zcat "$prefix/share/man/man6/quarn.6.gz" | grep -q '^\.TH QUARN 6' || fail "no manual page quarn.6"
-    grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
-        "$prefix/share/doc/quarn/copyright" || fail "no machine-readable copyright file"
+    local copyright="$prefix/share/doc/quarn/copyright"
+    grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+        fail "no machine-readable copyright file"
+    [ "$(awk -v RS= '/^Files: \*\n/' "$copyright" | grep '^License:')" = "License: GPL-3+" ] ||
+        fail "the copyright file does not put the game's own files under GPL-3+"
+    awk -v RS= '/^License: GPL-3\+\n/' "$copyright" | grep -qF /usr/share/common-licenses/GPL-3 ||
+        fail "the copyright file's GPL-3+ paragraph does not point to /usr/share/common-licenses/GPL-3"
     zcat "$prefix/share/doc/quarn/changelog.gz" | head -n 1 | grep -q "^quarn (" || fail "no changelog"
+    check_launcher_answers "$prefix"
+}
+
+# check_launcher_answers <prefix>: --help and --version are the launcher's: status 0 without a
+# display (the game would stop with status 1, unable to open a window), the usage with a line
+# for every option of the installed manual page, the name of every file under its FILES, the
+# data folder, and the version.
+check_launcher_answers() {
+    local prefix=$1 status=0 usage version option
+    usage=$(env -u DISPLAY timeout 30 "$prefix/games/quarn" --help 2>&1) || status=$?
+    [ "$status" -eq 0 ] || fail "quarn --help: status $status: $usage"
+    echo "$usage" | grep -q "^Usage: quarn " || fail "quarn --help prints no usage: $usage"
+    for option in $(zcat "$prefix/share/man/man6/quarn.6.gz" |
+                    awk '/^\.SH / { inside = ($2 == "OPTIONS"); next } inside && previous == ".TP" { print } { previous = $0 }' |
+                    grep -oE -- '\\-\\-[a-z]+' | sed 's/\\-/-/g' | sort -u); do
+        echo "$usage" | grep -qE -- "^  $option( |$)" || fail "quarn --help does not explain $option: $usage"
+    done
+    # Each file under FILES in the manual page, by its name ("best_time_track N" is
+    # best_time_trackN).
+    local page_file
+    for page_file in $(zcat "$prefix/share/man/man6/quarn.6.gz" |
+                       awk '/^\.SH / { inside = ($2 == "FILES"); next } inside && previous == ".TP" { print } { previous = $0 }' |
+                       sed -e 's/^\.[A-Z]* //' -e 's/\\-/-/g' -e 's/\\f[BIRP]//g' -e 's/[" ]//g' | tr ',' '\n' |
+                       sed 's|.*/||' | sort -u); do
+        echo "$usage" | grep -qF -- "$page_file" || fail "quarn --help does not name $page_file: $usage"
+    done
+    echo "$usage" | grep -qF "$(readlink -f "$prefix/share/games/quarn")" || fail "quarn --help does not name the data folder"
+    version=$(env -u DISPLAY timeout 30 "$prefix/games/quarn" --version 2>&1) || fail "quarn --version: status $?"
+    [ "$version" = "quarn $QUARN_VERSION" ] || fail "quarn --version printed '$version', not 'quarn $QUARN_VERSION'"
+}
+
+# check_window_identity <window>: the X11 class and instance a dock matches with the desktop
+# entry's StartupWMClass, and the game's icon: 256 x 256 first, then each half down to 16, sky
+# at its top and snow at its bottom (rows top first, as X wants them).
+check_window_identity() {
+    local wid=$1 class sizes
+    class=$(xprop -id "$wid" WM_CLASS)
+    [ "$class" = 'WM_CLASS(STRING) = "quarn", "quarn"' ] || fail "the window's class is not quarn: $class"
+    # Each icon is its width, its height and then its pixels as 0xAARRGGBB, row by row.
+    sizes=$(xprop -id "$wid" -len 4000000 -notype 32c _NET_WM_ICON | awk -F' = ' '
+        NF > 1 {
+            n = split($2, v, ", ")
+            for (i = 1; i + 1 <= n; i += 2 + w * h) {
+                w = v[i]; h = v[i + 1]
+                printf "%dx%d ", w, h
+                if (i == 1) {
+                    for (x = 0; x < w; ++x) {
+                        top = v[i + 2 + x]; bottom = v[i + 2 + (h - 1) * w + x]
+                        sky += (top % 256 - int(top / 65536) % 256) / 255 / w
+                        snow += (int(bottom / 65536) % 256) / 255 / w
+                    }
+                }
+            }
+            printf "sky %.2f snow %.2f\n", sky, snow
+        }')
+    echo "window icon: $sizes"
+    echo "$sizes" | grep -q "^256x256 128x128 64x64 32x32 16x16 sky" || fail "the window has not the game's icon at 256 to 16 pixels: $sizes"
+    check "$(echo "$sizes" | awk '{ print $7 " > 0.3 && " $9 " > 0.8" }')" \
+        "the window's icon is not the sky over the snow (blue over red at the top, red at the bottom)"
 }
 
 # run_installed_game <prefix>: starts games/quarn from an empty folder and waits for a lit frame,
-# quits with ESC (status 0); then a bad argument through a symlink to the launcher: the
-# parser's "ERROR: Could not parse ..." and status 1; and a replay file named relative to the player's folder.
+# reads the window's class and icon, quits with ESC (status 0); then a bad argument through a
+# symlink to the launcher: the parser's "ERROR: Could not parse ..." and status 1; and a replay
+# file named relative to the player's folder.
 run_installed_game() {
     local prefix=$1
     local elsewhere
@@ -56,6 +133,7 @@ run_installed_game() {
         sleep 1
     done
     check "$mean > 0.2 && $spread > 0.05" "no lit frame from the installed game (mean $mean, spread $spread)"
+    check_window_identity "$GAME_WID"
     stop_game
 
     ln -s "$prefix/games/quarn" "$elsewhere/quarn-link"

@@ -1,5 +1,5 @@
-// The desktop icon as a menu shows it: a 256 x 256 PNG of a pale furry face with two dark eyes,
-// on snow under a blue sky.
+// The icon as a menu and a task bar show it: a 256 x 256 PNG of a pale furry face with two
+// dark eyes, on snow under a blue sky.
 #include <IL/il.h>
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ std::vector<Rgb> loadIcon(int& width, int& height) {
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    const std::string path = (fs::path(QUARN_ASSET_DIR).parent_path() / "quarn.png").string();
+    const std::string path = (fs::path(QUARN_ASSET_DIR) / "Icon/quarn.png").string();
     std::vector<Rgb> pixels;
     if (ilLoadImage(path.c_str()) != IL_TRUE) {
         ADD_FAILURE() << "cannot load " << path;

@@ -454,7 +454,7 @@ TEST_F(LevelFiles, GeneratingTwiceGivesIdenticalFiles) {
         EXPECT_TRUE(bytesA == bytesB) << a;
         ++compared;
     };
-    for (const char* folder : {"Model", "Texture", "Sound"}) {
+    for (const char* folder : {"Model", "Texture", "Sound", "Icon"}) {
         for (const auto& entry : fs::recursive_directory_iterator(root / "assets" / folder)) {
             if (entry.is_regular_file()) {
                 sameBytes(entry.path(), assets() / fs::relative(entry.path(), root / "assets"));
@@ -466,7 +466,6 @@ TEST_F(LevelFiles, GeneratingTwiceGivesIdenticalFiles) {
         const std::string map = "level_map_track" + std::to_string(track) + ".png";
         sameBytes(root / map, assets().parent_path() / map);
     }
-    sameBytes(root / "quarn.png", assets().parent_path() / "quarn.png");
     EXPECT_EQ(compared, 69u);  // 5 models, their gate and corridor tables, 40 images, 5 maps, the icon, 8 sounds
     fs::remove_all(root);
 }
