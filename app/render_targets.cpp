@@ -150,7 +150,7 @@ void RenderTargets::create() {
     brightTiles.create(width, height);
 
     // Shadow maps: the still casters' cache, then the map the main pass reads, which stays
-    // bound: the first frame's passes find a complete framebuffer bound before they bind their own.
+    // bound when the targets are made (every pass binds its own framebuffer before it draws).
     glGenFramebuffers(1, &stillShadowFramebuffer);
     glGenTextures(1, &stillShadowDepthTexture);
     allocateShadowTexture(stillShadowDepthTexture, shadowMapSize);
