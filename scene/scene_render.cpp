@@ -12,6 +12,7 @@
 
 #include "app/render_settings.h"
 #include "physics/actor.h"
+#include "scene/heading_mark.h"
 #include "scene/scene.h"
 
 namespace quarn::scene {
@@ -368,7 +369,10 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
         if (hit) {
             setHitRockTint(shader, lossAge, true);
         }
+        // The ground shows where the snow stops holding the hero: its faces too steep to stand on.
+        setSwitch(shader, "groundSurface", object == ground);
         object->draw(shader);
+        setSwitch(shader, "groundSurface", false);
         if (hit) {
             setHitRockTint(shader, lossAge, false);
         }
@@ -412,6 +416,10 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
         glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(model));
         setTint(current, kWinSpotTint, true);
         cube->draw(current);
+    }
+    // Which way the hero faces, on the snow ahead of him: the chase view's only, while he runs.
+    if (cullToView && camera->followMode && !gameOver && !gameWon) {
+        drawHeadingMark(current, *cube, player->drawMatrix, terrainHeight);
     }
     setTint(current, vec3(0.0f), false);
     clearNormalAndColourUnits();
