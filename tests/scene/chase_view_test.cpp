@@ -253,6 +253,82 @@ TEST_F(ChaseViewTest, DecorationsFadeOutOfTheWayOfTheHero) {
     }
 }
 
+// A still chase frame at 800 x 600 tells which way the hero faces: the mark on the snow is
+// found in the picture (what the chase frame shows and the same frame from the free camera,
+// which draws no mark, does not), carried back to the ground through the depth buffer, and
+// lies straight ahead of him within 10 degrees, facing along the track or turned off it.
+TEST_F(ChaseViewTest, TheMarkOnTheSnowShowsWhichWayTheHeroFaces) {
+    const int width = static_cast<int>(renderSettings.windowWidth);
+    const int height = static_cast<int>(renderSettings.windowHeight);
+    ASSERT_EQ(width, 800);
+    ASSERT_EQ(height, 600);
+    const auto readColour = [&] {
+        std::vector<float> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_FLOAT, rgb.data());
+        return rgb;
+    };
+    struct MarkCase {
+        size_t waypoint;
+        float turnDegrees;  // off the way along the track, positive to the left
+    };
+    const MarkCase cases[] = {{14, 0.0f}, {14, 25.0f}, {60, -20.0f}, {100, 0.0f}, {100, 20.0f}};
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "waypoint " << c.waypoint << ", turned " << c.turnDegrees);
+        const levelgen::Waypoint& w = layout().track[c.waypoint];
+        const vec3 along = wayAt(c.waypoint);
+        const float a = c.turnDegrees * kDegToRad;
+        // A left turn turns -z towards -x, as the hero's own turns do.
+        const vec3 way(along.x * std::cos(a) + along.z * std::sin(a), 0.0f, along.z * std::cos(a) - along.x * std::sin(a));
+        placeHero(vec3(w.x, 0.0f, w.z), way);
+        renderFrame();
+        const std::vector<float> chase = readColour();
+        std::vector<float> depth(static_cast<size_t>(width) * static_cast<size_t>(height));
+        glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        level->camera->followMode = false;
+        renderFrame();
+        const std::vector<float> free = readColour();
+        level->camera->followMode = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+        const scene::Camera& camera = *level->camera;
+        const mat4 view = lookAt(camera.drawEye, camera.drawEye + camera.drawDirection, camera.drawUp);
+        const mat4 projection = perspective(camera.fieldOfView * kDegToRad, 800.0f / 600.0f, camera.nearPlane,
+                                            camera.farPlane);
+        const mat4 toWorld = glm::inverse(projection * view);
+        vec3 sum(0.0f);
+        int marked = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const size_t p = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+                const float change = std::fabs(chase[3 * p] - free[3 * p]) + std::fabs(chase[3 * p + 1] - free[3 * p + 1]) +
+                                     std::fabs(chase[3 * p + 2] - free[3 * p + 2]);
+                if (change < 0.1f) {
+                    continue;
+                }
+                const vec4 ndc(2.0f * (static_cast<float>(x) + 0.5f) / static_cast<float>(width) - 1.0f,
+                               2.0f * (static_cast<float>(y) + 0.5f) / static_cast<float>(height) - 1.0f,
+                               2.0f * depth[p] - 1.0f, 1.0f);
+                const vec4 world = toWorld * ndc;
+                sum += vec3(world) / world.w;
+                ++marked;
+            }
+        }
+        ASSERT_GT(marked, 300) << "the mark is not in the picture";
+        const vec3 centre = sum / static_cast<float>(marked);
+        const vec3 hero = level->player->getPosition();
+        const vec3 seen = glm::normalize(vec3(centre.x - hero.x, 0.0f, centre.z - hero.z));
+        const float off = std::acos(std::clamp(glm::dot(seen, way), -1.0f, 1.0f)) / kDegToRad;
+        std::printf("mark at waypoint %zu turned %.0f: %d pixels, %.1f m ahead, %.1f degrees off\n", c.waypoint,
+                    static_cast<double>(c.turnDegrees), marked, static_cast<double>(glm::length(vec2(centre.x - hero.x, centre.z - hero.z))),
+                    static_cast<double>(off));
+        EXPECT_LT(off, 10.0f);
+        // On the snow, a few metres ahead: not on the hero, not on the far track.
+        EXPECT_NEAR(glm::length(vec2(centre.x - hero.x, centre.z - hero.z)), 6.5f, 2.0f);
+        EXPECT_NEAR(centre.y, hero.y - 1.35f, 0.5f);
+    }
+}
+
 // The point of the raised chase: with the hero on the track a few metres before a rock,
 // straight behind it, the rock shows over the hero's head. The first rocks stand on open
 // straights, the later ones in bends and on the slopes.
