@@ -82,6 +82,7 @@ const vec3 kRockColour = vec3(0.16, 0.15, 0.15);  // linear
 const float kRockFromHeight = 9.0;                // metres: above the arch and the ring
 const float kWalkableUp = 0.7071;                 // cosine of the steepest slope he stands on
 const vec3 kWallIce = vec3(0.16, 0.24, 0.36);      // linear
+const float kLakeSurface = -4.8;                  // metres: the level's water
 const vec3 kHollowShade = vec3(0.72, 0.80, 0.98);
 // Water: the generator stretches the water's normals to 1 + depth / kWaterDepthUnit, so
 // the lake's depth under each point arrives with the normal.
@@ -250,7 +251,9 @@ void main() {
         // limit 45 degrees): its icy blue-grey ends where the snow he can stand on ends.
         if (groundSurface == 1) {
             float steep = normalize(worldNormal).y;
-            float wall = smoothstep(kWalkableUp + 0.015, kWalkableUp - 0.015, steep) * (1.0 - rock);
+            // Above the lake only: under it the water's own depth tint tells the shallows.
+            float wall = smoothstep(kWalkableUp + 0.015, kWalkableUp - 0.015, steep) * (1.0 - rock) *
+                         smoothstep(kLakeSurface, kLakeSurface + 0.6, worldPosition.y);
             albedo = mix(albedo, kWallIce * (0.6 + 0.4 * albedo), wall);
         }
 

@@ -398,7 +398,9 @@ TEST_P(RockAheadTest, EveryRockAheadIsInSight) {
                     clear = false;
                 }
             }
-            if (!clear) {
+            // Straight back from a rock in a tight bend can lead off the top, onto the wall
+            // that holds nobody: no case there either.
+            if (!clear || levelgen::queryTrack(track, spot.x, spot.z).distance > track.trackHalfWidth) {
                 continue;
             }
             SCOPED_TRACE(testing::Message() << "track " << trackNumber << ", rock " << r << ", " << gap << " m ahead");
