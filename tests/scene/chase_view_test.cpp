@@ -456,6 +456,76 @@ TEST_P(RockAheadTest, TheTrackAheadIsInSightPastTheDecorations) {
     std::printf("track %d: %d views of the track ahead\n", trackNumber, cases);
 }
 
+// No arrow, ring, arch or monitor hides a rock up to 25 m in front of the hero: from spots on
+// the track 12, 18 and 24 m before each rock, facing along the track (round bends the rock may
+// stand off the middle of the view), the rock shows at least as much as nine tenths of what it
+// shows with every decoration taken out of the picture.
+TEST_P(RockAheadTest, NoDecorationHidesARockWithin25MetresAhead) {
+    const levelgen::LevelLayout& track = levelgen::levelLayout(trackNumber);
+    std::vector<scene::SceneObject*> decorations = {level->finishLine, level->monitor, level->objects[15].get()};
+    for (const std::unique_ptr<scene::SceneObject>& arrow : level->arrows) {
+        decorations.push_back(arrow.get());
+    }
+    const auto wayAtWaypoint = [&](size_t i) {
+        const size_t a = i > 1 ? i - 2 : 0;
+        const size_t b = std::min(track.track.size() - 1, i + 2);
+        return glm::normalize(vec3(track.track[b].x - track.track[a].x, 0.0f, track.track[b].z - track.track[a].z));
+    };
+    int cases = 0;
+    int hidden = 0;
+    for (size_t r = 0; r < track.rocks.size(); ++r) {
+        const vec3 rock = track.rocks[r];
+        size_t at = 0;
+        for (size_t i = 0; i < track.track.size(); ++i) {
+            if (glm::length(vec2(track.track[i].x - rock.x, track.track[i].z - rock.z)) <
+                glm::length(vec2(track.track[at].x - rock.x, track.track[at].z - rock.z))) {
+                at = i;
+            }
+        }
+        for (const size_t before : {12u, 18u, 24u}) {
+            if (at < before + 4) {
+                continue;
+            }
+            const size_t i = at - before;
+            const vec3 spot(track.track[i].x, 0.0f, track.track[i].z);
+            const vec3 way = wayAtWaypoint(i);
+            const vec3 to(rock.x - spot.x, 0.0f, rock.z - spot.z);
+            bool clear = glm::dot(to, way) > 0.0f && glm::length(to) <= 25.0f;
+            for (const vec3& other : track.rocks) {
+                clear = clear && glm::length(vec2(other.x - spot.x, other.z - spot.z)) > 2.4f;
+            }
+            if (!clear) {
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << "track " << trackNumber << ", rock " << r << ", from waypoint " << i
+                                            << " (" << glm::length(to) << " m)");
+            placeHero(spot, way);
+            scene::Geometry* target = static_cast<scene::Geometry*>(level->objects[3 + r].get());
+            Shader* program = level->surfacePrograms.mapped.get();
+            const Visibility seen = visibilityIn(program, [&] { target->draw(program); });
+            std::vector<mat4> kept;
+            for (scene::SceneObject* d : decorations) {
+                kept.push_back(d->drawMatrix);
+                d->drawMatrix[3] += vec4(0.0f, 1000.0f, 0.0f, 0.0f);
+            }
+            const Visibility bare = visibilityIn(program, [&] { target->draw(program); });
+            for (size_t k = 0; k < decorations.size(); ++k) {
+                decorations[k]->drawMatrix = kept[k];
+            }
+            if (bare.visible < 40u) {
+                continue;  // out of the view, or behind the ridge's own hill
+            }
+            ++cases;
+            hidden += seen.visible < bare.visible ? 1 : 0;
+            EXPECT_GE(static_cast<float>(seen.visible), 0.9f * static_cast<float>(bare.visible))
+                << seen.visible << " of the " << bare.visible << " pixels it shows without the decorations";
+        }
+    }
+    std::printf("track %d: %d views of rocks ahead, %d with a decoration over part of one\n", trackNumber, cases,
+                hidden);
+    EXPECT_GT(cases, 12);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tracks, RockAheadTest, ::testing::Values(1, 2, 3, 4, 5),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "track" + std::to_string(info.param);
