@@ -2,6 +2,8 @@
 // loses the run the moment the hero's feet are in it, with the splash and the card's words.
 #include <gtest/gtest.h>
 
+#include <GLFW/glfw3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -121,6 +123,52 @@ TEST_P(BanksTest, FeetInTheWaterAnywhereLoseTheRunAtOnce) {
     std::printf("track %d: %d spots in the water\n", trackNumber, cases);
     EXPECT_GT(cases, 100);
 }
+
+// The walkable shoulder still holds: on track 1's first straight, a metre past the flat top's
+// edge on either side, the hero walks 12 m straight on without drifting towards the water and
+// the run goes on; turned towards the lake, he walks off it and the run is lost within 2 s.
+class ShoulderTest : public BanksTest {};
+
+TEST_P(ShoulderTest, TheShoulderHoldsAWalkAlongItAndAWalkOffItEndsInTheLake) {
+    const auto& track = layout().track;
+    const size_t from = 6;  // past the falling box's spot, on the straight that runs to -z
+    const vec3 way = wayAt(from);
+    const vec3 left(way.z, 0.0f, -way.x);
+    for (const float side : {1.0f, -1.0f}) {
+        SCOPED_TRACE(side > 0.0f ? "left shoulder" : "right shoulder");
+        const float out = layout().trackHalfWidth + 1.0f;
+        const vec3 spot = vec3(track[from].x, 0.0f, track[from].z) + left * (side * out);
+        putHero(vec3(spot.x, track[from].surfaceY + kCentreAboveFeet, spot.z));
+        step(static_cast<float>(kStep));  // settles onto the shoulder
+        ASSERT_FALSE(level->gameOver);
+        keys.press(GLFW_KEY_UP);
+        for (int i = 0; i < 72; ++i) {
+            step(static_cast<float>(kStep));
+        }
+        keys.release(GLFW_KEY_UP);
+        const vec3 p = level->player->getPosition();
+        EXPECT_FALSE(level->gameOver) << "lost on the shoulder at (" << p.x << ", " << p.y << ", " << p.z << ")";
+        EXPECT_NEAR(levelgen::queryTrack(layout(), p.x, p.z).distance, out, 0.3f) << "drifted";
+        EXPECT_GT(glm::dot(p - spot, way), 11.0f);
+
+        // A quarter turn towards the water, and on.
+        keys.press(side > 0.0f ? GLFW_KEY_LEFT : GLFW_KEY_RIGHT);
+        for (int i = 0; i < 60 && !level->gameOver; ++i) {
+            step(static_cast<float>(kStep));
+        }
+        keys.release(side > 0.0f ? GLFW_KEY_LEFT : GLFW_KEY_RIGHT);
+        ASSERT_FALSE(level->gameOver) << "turning on the shoulder lost the run";
+        keys.press(GLFW_KEY_UP);
+        const double played = playUntilLost(2.0);
+        keys.release(GLFW_KEY_UP);
+        EXPECT_TRUE(level->gameOver) << "still up after " << played << " s walking towards the lake";
+        EXPECT_EQ(level->resultNote, "You fell into the lake");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, ShoulderTest, ::testing::Values(1), [](const ::testing::TestParamInfo<int>& info) {
+    return "track" + std::to_string(info.param);
+});
 
 INSTANTIATE_TEST_SUITE_P(Tracks, BanksTest, ::testing::Values(1, 2, 3, 4, 5),
                          [](const ::testing::TestParamInfo<int>& info) {
