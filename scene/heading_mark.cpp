@@ -4,6 +4,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include "gfx/shader.h"
@@ -22,15 +23,15 @@ constexpr float kThickness = 0.02f;   // metres
 // The ground under the hero's feet when there is no ground under a point of the mark.
 constexpr float kCentreAboveFeet = 1.35f;  // metres
 
-vec3 onGround(const TerrainHeight& ground, float x, float z, float fallback) {
+vec3 onGround(const TerrainHeight& ground, float x, float z, float fallback, float lakeY) {
     float y = fallback;
     ground.heightAt(x, z, &y);
-    return vec3(x, y + kLift, z);
+    return vec3(x, std::max(y, lakeY) + kLift, z);
 }
 
 }  // namespace
 
-void drawHeadingMark(Shader* shader, Cube& box, const mat4& heroMatrix, const TerrainHeight& ground) {
+void drawHeadingMark(Shader* shader, Cube& box, const mat4& heroMatrix, const TerrainHeight& ground, float lakeY) {
     const GLint model = glGetUniformLocation(shader->program, "model");
     const GLint tint = glGetUniformLocation(shader->program, "ghostTint");
     if (model == -1 || tint == -1) {
@@ -45,7 +46,7 @@ void drawHeadingMark(Shader* shader, Cube& box, const mat4& heroMatrix, const Te
     ahead = glm::normalize(ahead);
     const float feet = centre.y - kCentreAboveFeet;
     const vec3 tipXZ = centre + ahead * kHeadingMarkAhead;
-    const vec3 tip = onGround(ground, tipXZ.x, tipXZ.z, feet);
+    const vec3 tip = onGround(ground, tipXZ.x, tipXZ.z, feet, lakeY);
     glUniform4f(tint, kHeadingMarkTint.r, kHeadingMarkTint.g, kHeadingMarkTint.b, 1.0f);
     for (const float side : {-1.0f, 1.0f}) {
         // The arm runs back from the tip, opened to one side, and lies on the snow end to end.
@@ -53,7 +54,7 @@ void drawHeadingMark(Shader* shader, Cube& box, const mat4& heroMatrix, const Te
         const float s = std::sin(kArmAngle) * side;
         const vec3 back(-(ahead.x * c - ahead.z * s), 0.0f, -(ahead.z * c + ahead.x * s));
         const vec3 endXZ = tip + back * kHeadingMarkArm;
-        const vec3 end = onGround(ground, endXZ.x, endXZ.z, feet);
+        const vec3 end = onGround(ground, endXZ.x, endXZ.z, feet, lakeY);
         const vec3 along = end - tip;
         const vec3 across = glm::normalize(glm::cross(vec3(0.0f, 1.0f, 0.0f), along));
         const vec3 up = glm::normalize(glm::cross(along, across));

@@ -419,7 +419,7 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
     }
     // Which way the hero faces, on the snow ahead of him: the chase view's only, while he runs.
     if (cullToView && camera->followMode && !gameOver && !gameWon) {
-        drawHeadingMark(current, *cube, player->drawMatrix, terrainHeight);
+        drawHeadingMark(current, *cube, player->drawMatrix, terrainHeight, water != nullptr ? water->getPosition().y : -1e9f);
     }
     setTint(current, vec3(0.0f), false);
     clearNormalAndColourUnits();
