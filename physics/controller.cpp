@@ -270,16 +270,47 @@ void Controller::runAttempt(const Vec3& displacement, float minDistance, bool us
     if (descent + probe > 0.0f) {
         if (sweep(pos, -up * (descent + probe), filters, hit)) {
             attempt.touch(hit);
-            attempt.flags |= kCollisionDown;
             pos -= up * hit.distance;
             if (!isWalkable(hit) && glm::dot(pos - start, up) > kClimbTolerance) {
                 attempt.climbedSteepFace = true;
+            }
+            if (isWalkable(hit) || nonWalkableMode == NonWalkableMode::PreventClimbing) {
+                attempt.flags |= kCollisionDown;
+            } else {
+                // A steep face holds nobody: the rest of the way down goes on along it.
+                pos = slideDown(pos, hit, descent + probe - hit.distance, filters, attempt);
             }
         } else {
             pos -= up * descent;
         }
     }
     attempt.position = pos;
+}
+
+Vec3 Controller::slideDown(Vec3 pos, SweepHit hit, float remainingDrop, const ControllerFilters& filters,
+                           Attempt& attempt) const {
+    // What is left of the fall, carried along the face it met (all of it for a character
+    // already resting there).
+    Vec3 remaining = -up * remainingDrop;
+    for (int i = 0; i < kMaxSlideIterations; ++i) {
+        remaining -= glm::dot(remaining, hit.normal) * hit.normal;
+        if (glm::length(remaining) < kNoMotion || glm::dot(remaining, up) >= 0.0f) {
+            break;
+        }
+        if (!sweep(pos, remaining, filters, hit)) {
+            pos += remaining;
+            break;
+        }
+        attempt.touch(hit);
+        pos += remaining * hit.fraction;
+        remaining *= 1.0f - hit.fraction;
+        if (isWalkable(hit)) {
+            // Slid onto ground that holds: the character stands there.
+            attempt.flags |= kCollisionDown;
+            break;
+        }
+    }
+    return pos;
 }
 
 CollisionFlags Controller::move(const Vec3& displacement, float minDistance, float elapsedTime,

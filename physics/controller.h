@@ -74,7 +74,9 @@ public:
 
 // How the capsule's rounded bottom meets step edges; both behave the same here.
 enum class CapsuleClimbingMode { Easy, Constrained };
-// PreventClimbing stops on steep faces; PreventClimbingAndForceSliding behaves the same here.
+// PreventClimbing stops on steep faces and lets a character rest on them;
+// PreventClimbingAndForceSliding also lets nobody rest on one: a character on a face steeper
+// than the slope limit slides down it, and the face does not count as ground (no DOWN).
 enum class NonWalkableMode { PreventClimbing, PreventClimbingAndForceSliding };
 
 struct CapsuleControllerDesc {
@@ -145,6 +147,10 @@ private:
     bool sweep(const Vec3& from, const Vec3& motion, const ControllerFilters& filters,
                SweepHit& hit) const;
     bool isWalkable(const SweepHit& hit) const;
+    // Carries a fall that met the steep face of hit on down along it until ground that holds
+    // (DOWN) or the drop is spent; returns where it ends.
+    Vec3 slideDown(Vec3 pos, SweepHit hit, float remainingDrop, const ControllerFilters& filters,
+                   Attempt& attempt) const;
     void reportTouches(const Attempt& attempt);
     // Loose bodies in the way of the move's sideways part are pushed along.
     void pushTouchedBodies(const Attempt& attempt, const Vec3& displacement, float elapsedTime);

@@ -144,6 +144,15 @@ void DecorationFade::update(const Camera& camera, const SceneObject& hero, float
             }
             sights.push_back(point + vec3(0.0f, kTrackSightHeight, 0.0f));
         }
+        // Every rock in front of him, bends and all: its middle and its top.
+        for (const Rock& rock : rocks) {
+            const vec3 c = rock.object->getPosition();
+            const vec3 to(c.x - centre.x, 0.0f, c.z - centre.z);
+            if (glm::dot(to, facing) > 0.0f && glm::length(to) <= kRockSightAhead) {
+                sights.push_back(c);
+                sights.push_back(c + vec3(0.0f, 0.8f * rock.radius, 0.0f));
+            }
+        }
     }
 
     const float change = deltaTime / kDecorationFadeTime;

@@ -21,6 +21,9 @@ inline constexpr float kDecorationFadeTime = 0.2f;  // seconds
 // The track this far ahead of the hero stays in sight: at walking speed, a second and a half
 // to see a rock coming and steer round it.
 inline constexpr float kSightAhead = 15.0f;  // metres
+// A rock this near ahead of the hero stays in sight past every decoration: at walking speed,
+// two and a half seconds to see it coming round a bend and steer by it.
+inline constexpr float kRockSightAhead = 25.0f;  // metres
 // The hero's opacity while it hides a rock ahead: most of the rock shows through the screen
 // door, and the hero is still plainly there.
 inline constexpr float kHeroSeeThrough = 0.35f;
@@ -32,8 +35,8 @@ public:
     // A rock the hero must not hide: a sphere of radius metres about the object's origin.
     void addRock(const SceneObject* rock, float radius);
     // One game step: every decoration that cuts a sight line from the camera's eye to the
-    // hero's body, to the point ahead the chase looks at or to the track up to kSightAhead
-    // ahead fades towards 0, the others back towards 1; the hero fades towards
+    // hero's body, to the point ahead the chase looks at, to the track up to kSightAhead
+    // ahead or to a rock in front of him up to kRockSightAhead away fades towards 0, the others back towards 1; the hero fades towards
     // kHeroSeeThrough while it stands in a sight line to a rock within kSightAhead ahead, or
     // while `heroHidesTheWinSpot` (on the crate but off its green square, which his body
     // hides from the chase camera behind and above him).

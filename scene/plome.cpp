@@ -97,6 +97,9 @@ Plome::Plome(Shader* shader, GLFWwindow* window, const std::string& levelFile, T
     desc.radius = 1.0f;
     desc.height = 0.6f;
     desc.climbingMode = physics::CapsuleClimbingMode::Easy;
+    // Off the walkable top the ridge falls away in a wall too steep to stand on: the hero
+    // who gets onto it slides down into the lake instead of hanging there half in the water.
+    desc.nonWalkableMode = physics::NonWalkableMode::PreventClimbingAndForceSliding;
     controller = manager->createController(desc);
     if (controller != nullptr) {
         controllerActor = controller->getActor();

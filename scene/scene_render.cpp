@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "physics/actor.h"
+#include "scene/heading_mark.h"
 #include "scene/scene.h"
 
 namespace quarn::scene {
@@ -312,7 +313,10 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
         if (hit) {
             setHitRockTint(shader, run.lossAge(), true);
         }
+        // The ground shows where the snow stops holding the hero: its faces too steep to stand on.
+        setSwitch(shader, "groundSurface", object == ground);
         object->draw(shader);
+        setSwitch(shader, "groundSurface", false);
         if (hit) {
             setHitRockTint(shader, run.lossAge(), false);
         }
@@ -353,6 +357,10 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
         current->setMat4("model", model);
         setTint(current, kWinSpotTint, true);
         cube->draw(current);
+    }
+    // Which way the hero faces, on the snow ahead of him: the chase view's only, while he runs.
+    if (cullToView && camera->followMode && !gameOver && !gameWon) {
+        drawHeadingMark(current, *cube, player->drawMatrix, terrainHeight, water != nullptr ? water->getPosition().y : -1e9f);
     }
     setTint(current, vec3(0.0f), false);
     clearNormalAndColourUnits();

@@ -39,6 +39,8 @@ uniform vec3 lightPosition;
 uniform vec3 worldEye;
 uniform int shadowMappingEnabled;
 uniform int normalMappingEnabled;
+// Set while the ground is drawn: its faces too steep to stand on show as wind-scoured ice.
+uniform int groundSurface;
 uniform int textureTransparent;
 uniform int varianceShadowMappingEnabled;
 // A ghost's tint and opacity; opacity 0 (the default) draws the surface as it is.
@@ -78,6 +80,9 @@ const float kSkyTint = 0.6;
 // faces show rock. Hollows turned from the sun take a blue-grey shade.
 const vec3 kRockColour = vec3(0.16, 0.15, 0.15);  // linear
 const float kRockFromHeight = 9.0;                // metres: above the arch and the ring
+const float kWalkableUp = 0.7071;                 // cosine of the steepest slope he stands on
+const vec3 kWallIce = vec3(0.16, 0.24, 0.36);      // linear
+const float kLakeSurface = -4.8;                  // metres: the level's water
 const vec3 kHollowShade = vec3(0.72, 0.80, 0.98);
 // Water: the generator stretches the water's normals to 1 + depth / kWaterDepthUnit, so
 // the lake's depth under each point arrives with the normal.
@@ -242,6 +247,15 @@ void main() {
         // Bare rock where the snow slides off: steep faces high on the mountains.
         float rock = smoothstep(0.78, 0.57, n.y) * smoothstep(kRockFromHeight, kRockFromHeight + 4.0, worldPosition.y);
         albedo = mix(albedo, kRockColour * (0.7 + 0.6 * albedo), rock);
+        // Below the walkable shoulder the ridge's wall is too steep to hold the hero (slope
+        // limit 45 degrees): its icy blue-grey ends where the snow he can stand on ends.
+        if (groundSurface == 1) {
+            float steep = normalize(worldNormal).y;
+            // Above the lake only: under it the water's own depth tint tells the shallows.
+            float wall = smoothstep(kWalkableUp + 0.015, kWalkableUp - 0.015, steep) * (1.0 - rock) *
+                         smoothstep(kLakeSurface, kLakeSurface + 0.6, worldPosition.y);
+            albedo = mix(albedo, kWallIce * (0.6 + 0.4 * albedo), wall);
+        }
 
         vec3 halfway = normalize(toLight + toEye);
         float hemisphere = n.y * 0.5 + 0.5;

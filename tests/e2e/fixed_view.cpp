@@ -226,7 +226,7 @@ void placeHeroAt(quarn::scene::Scene& scene, const glm::vec3& spot, const glm::v
 
 // The hero on the track `along` metres from the start (on straight past its end), facing the way.
 void placeHero(quarn::scene::Scene& scene, float along) {
-    const LevelLayout& layout = quarn::levelgen::levelLayout();
+    const LevelLayout& layout = quarn::levelgen::levelLayout(scene.trackNumber);
     const size_t last = layout.track.size() - 1;
     const size_t i = std::min(last, static_cast<size_t>(std::max(along, 0.0f)));
     const glm::vec3 way = wayAt(layout, static_cast<float>(i));

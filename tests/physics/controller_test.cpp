@@ -179,6 +179,55 @@ TEST_F(ControllerTest, SteepSlopeBlocksGentleSlopeClimbs) {
     }
 }
 
+// Dropped onto a slope and left to the game's gravity steps: a face steeper than the slope
+// limit holds a sliding character nowhere (it is no ground, so no DOWN) and he ends on the
+// flat at its foot; one that may only not climb rests on it; a gentle slope holds both.
+TEST_F(ControllerTest, ASteepFaceHoldsNobodyWhoMustSlide) {
+    struct RestCase {
+        float degrees;
+        NonWalkableMode mode;
+        bool slides;
+    };
+    const RestCase cases[] = {
+        {60.0f, NonWalkableMode::PreventClimbingAndForceSliding, true},
+        {50.0f, NonWalkableMode::PreventClimbingAndForceSliding, true},
+        {60.0f, NonWalkableMode::PreventClimbing, false},
+        {25.0f, NonWalkableMode::PreventClimbingAndForceSliding, false},
+    };
+    for (const RestCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.degrees << " degrees, sliding " << c.slides);
+        LevelWorld world;
+        world.addTerrain(GridMesh(20, flatHeight));
+        addSlope(world, c.degrees);
+        CapsuleControllerDesc desc = playerDesc(ExtendedVec3(0.0, 0.0, 0.0), world.material);
+        desc.nonWalkableMode = c.mode;
+        // Just over the face, 4 m up the slope from its foot.
+        const double angle = c.degrees * 0.017453292;
+        const double x = 3.0 + 4.0 * std::cos(angle);
+        desc.position = ExtendedVec3(x, 4.0 * std::sin(angle) + 1.05 / std::cos(angle) + 0.3 + 0.02, 0.0);
+        Controller* player = world.manager->createController(desc);
+        const float dt = 1.0f / 10.0f;
+        float fallTime = 1.0f;
+        CollisionFlags flags = 0;
+        for (int i = 0; i < 20; ++i) {
+            flags = player->move(Vec3(0.0f, -0.981f * fallTime, 0.0f), kMinDistance, dt);
+            if (i == 0 && c.slides) {
+                EXPECT_EQ(flags & kCollisionDown, 0u) << "the face counted as ground";
+            }
+            fallTime = flags == kCollisionDown ? 1.0f : fallTime + dt;
+        }
+        const ExtendedVec3 p = player->getPosition();
+        EXPECT_EQ(flags, kCollisionDown);
+        if (c.slides) {
+            EXPECT_LT(p.x, 3.0);
+            EXPECT_NEAR(p.y, kStandHeight, 2.0e-3);
+        } else {
+            EXPECT_NEAR(p.x, x, 1.0e-3);
+            EXPECT_GT(p.y, kStandHeight + 1.0);
+        }
+    }
+}
+
 TEST_F(ControllerTest, TouchingARockReportsItDuringTheMove) {
     RigidStatic* rock = level.addStatic(Transform(Vec3(0.0f, 0.7f, -4.0f)), Geometry::sphere(0.7f));
     rock->setName("Rock");

@@ -239,6 +239,82 @@ TEST_F(ChaseViewTest, DecorationsFadeOutOfTheWayOfTheHero) {
     }
 }
 
+// A still chase frame at 800 x 600 tells which way the hero faces: the mark on the snow is
+// found in the picture (what the chase frame shows and the same frame from the free camera,
+// which draws no mark, does not), carried back to the ground through the depth buffer, and
+// lies straight ahead of him within 10 degrees, facing along the track or turned off it.
+TEST_F(ChaseViewTest, TheMarkOnTheSnowShowsWhichWayTheHeroFaces) {
+    const int width = static_cast<int>(renderSettings.windowWidth);
+    const int height = static_cast<int>(renderSettings.windowHeight);
+    ASSERT_EQ(width, 800);
+    ASSERT_EQ(height, 600);
+    const auto readColour = [&] {
+        std::vector<float> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_FLOAT, rgb.data());
+        return rgb;
+    };
+    struct MarkCase {
+        size_t waypoint;
+        float turnDegrees;  // off the way along the track, positive to the left
+    };
+    const MarkCase cases[] = {{14, 0.0f}, {14, 25.0f}, {60, -20.0f}, {100, 0.0f}, {100, 20.0f}};
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "waypoint " << c.waypoint << ", turned " << c.turnDegrees);
+        const levelgen::Waypoint& w = layout().track[c.waypoint];
+        const vec3 along = wayAt(c.waypoint);
+        const float a = c.turnDegrees * kDegToRad;
+        // A left turn turns -z towards -x, as the hero's own turns do.
+        const vec3 way(along.x * std::cos(a) + along.z * std::sin(a), 0.0f, along.z * std::cos(a) - along.x * std::sin(a));
+        placeHero(vec3(w.x, 0.0f, w.z), way);
+        renderFrame();
+        const std::vector<float> chase = readColour();
+        std::vector<float> depth(static_cast<size_t>(width) * static_cast<size_t>(height));
+        glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        level->camera->followMode = false;
+        renderFrame();
+        const std::vector<float> free = readColour();
+        level->camera->followMode = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+        const scene::Camera& camera = *level->camera;
+        const mat4 view = lookAt(camera.drawEye, camera.drawEye + camera.drawDirection, camera.drawUp);
+        const mat4 projection = perspective(camera.fieldOfView * kDegToRad, 800.0f / 600.0f, camera.nearPlane,
+                                            camera.farPlane);
+        const mat4 toWorld = glm::inverse(projection * view);
+        vec3 sum(0.0f);
+        int marked = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const size_t p = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+                const float change = std::fabs(chase[3 * p] - free[3 * p]) + std::fabs(chase[3 * p + 1] - free[3 * p + 1]) +
+                                     std::fabs(chase[3 * p + 2] - free[3 * p + 2]);
+                if (change < 0.1f) {
+                    continue;
+                }
+                const vec4 ndc(2.0f * (static_cast<float>(x) + 0.5f) / static_cast<float>(width) - 1.0f,
+                               2.0f * (static_cast<float>(y) + 0.5f) / static_cast<float>(height) - 1.0f,
+                               2.0f * depth[p] - 1.0f, 1.0f);
+                const vec4 world = toWorld * ndc;
+                sum += vec3(world) / world.w;
+                ++marked;
+            }
+        }
+        ASSERT_GT(marked, 300) << "the mark is not in the picture";
+        const vec3 centre = sum / static_cast<float>(marked);
+        const vec3 hero = level->player->getPosition();
+        const vec3 seen = glm::normalize(vec3(centre.x - hero.x, 0.0f, centre.z - hero.z));
+        const float off = std::acos(std::clamp(glm::dot(seen, way), -1.0f, 1.0f)) / kDegToRad;
+        std::printf("mark at waypoint %zu turned %.0f: %d pixels, %.1f m ahead, %.1f degrees off\n", c.waypoint,
+                    static_cast<double>(c.turnDegrees), marked, static_cast<double>(glm::length(vec2(centre.x - hero.x, centre.z - hero.z))),
+                    static_cast<double>(off));
+        EXPECT_LT(off, 10.0f);
+        // On the snow, a few metres ahead: not on the hero, not on the far track.
+        EXPECT_NEAR(glm::length(vec2(centre.x - hero.x, centre.z - hero.z)), 6.5f, 2.0f);
+        EXPECT_NEAR(centre.y, hero.y - 1.35f, 0.5f);
+    }
+}
+
 // The point of the raised chase: with the hero on the track a few metres before a rock,
 // straight behind it, the rock shows over the hero's head. The first rocks stand on open
 // straights, the later ones in bends and on the slopes.
@@ -308,7 +384,9 @@ TEST_P(RockAheadTest, EveryRockAheadIsInSight) {
                     clear = false;
                 }
             }
-            if (!clear) {
+            // Straight back from a rock in a tight bend can lead off the top, onto the wall
+            // that holds nobody: no case there either.
+            if (!clear || levelgen::queryTrack(track, spot.x, spot.z).distance > track.trackHalfWidth) {
                 continue;
             }
             SCOPED_TRACE(testing::Message() << "track " << trackNumber << ", rock " << r << ", " << gap << " m ahead");
@@ -362,6 +440,76 @@ TEST_P(RockAheadTest, TheTrackAheadIsInSightPastTheDecorations) {
         }
     }
     std::printf("track %d: %d views of the track ahead\n", trackNumber, cases);
+}
+
+// No arrow, ring, arch or monitor hides a rock up to 25 m in front of the hero: from spots on
+// the track 12, 18 and 24 m before each rock, facing along the track (round bends the rock may
+// stand off the middle of the view), the rock shows at least as much as nine tenths of what it
+// shows with every decoration taken out of the picture.
+TEST_P(RockAheadTest, NoDecorationHidesARockWithin25MetresAhead) {
+    const levelgen::LevelLayout& track = levelgen::levelLayout(trackNumber);
+    std::vector<scene::SceneObject*> decorations = {level->finishLine, level->monitor, level->objects[15].get()};
+    for (const std::unique_ptr<scene::SceneObject>& arrow : level->arrows) {
+        decorations.push_back(arrow.get());
+    }
+    const auto wayAtWaypoint = [&](size_t i) {
+        const size_t a = i > 1 ? i - 2 : 0;
+        const size_t b = std::min(track.track.size() - 1, i + 2);
+        return glm::normalize(vec3(track.track[b].x - track.track[a].x, 0.0f, track.track[b].z - track.track[a].z));
+    };
+    int cases = 0;
+    int hidden = 0;
+    for (size_t r = 0; r < track.rocks.size(); ++r) {
+        const vec3 rock = track.rocks[r];
+        size_t at = 0;
+        for (size_t i = 0; i < track.track.size(); ++i) {
+            if (glm::length(vec2(track.track[i].x - rock.x, track.track[i].z - rock.z)) <
+                glm::length(vec2(track.track[at].x - rock.x, track.track[at].z - rock.z))) {
+                at = i;
+            }
+        }
+        for (const size_t before : {12u, 18u, 24u}) {
+            if (at < before + 4) {
+                continue;
+            }
+            const size_t i = at - before;
+            const vec3 spot(track.track[i].x, 0.0f, track.track[i].z);
+            const vec3 way = wayAtWaypoint(i);
+            const vec3 to(rock.x - spot.x, 0.0f, rock.z - spot.z);
+            bool clear = glm::dot(to, way) > 0.0f && glm::length(to) <= 25.0f;
+            for (const vec3& other : track.rocks) {
+                clear = clear && glm::length(vec2(other.x - spot.x, other.z - spot.z)) > 2.4f;
+            }
+            if (!clear) {
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << "track " << trackNumber << ", rock " << r << ", from waypoint " << i
+                                            << " (" << glm::length(to) << " m)");
+            placeHero(spot, way);
+            scene::Geometry* target = static_cast<scene::Geometry*>(level->objects[3 + r].get());
+            Shader* program = level->surfacePrograms.mapped.get();
+            const Visibility seen = visibilityIn(program, [&] { target->draw(program); });
+            std::vector<mat4> kept;
+            for (scene::SceneObject* d : decorations) {
+                kept.push_back(d->drawMatrix);
+                d->drawMatrix[3] += vec4(0.0f, 1000.0f, 0.0f, 0.0f);
+            }
+            const Visibility bare = visibilityIn(program, [&] { target->draw(program); });
+            for (size_t k = 0; k < decorations.size(); ++k) {
+                decorations[k]->drawMatrix = kept[k];
+            }
+            if (bare.visible < 40u) {
+                continue;  // out of the view, or behind the ridge's own hill
+            }
+            ++cases;
+            hidden += seen.visible < bare.visible ? 1 : 0;
+            EXPECT_GE(static_cast<float>(seen.visible), 0.9f * static_cast<float>(bare.visible))
+                << seen.visible << " of the " << bare.visible << " pixels it shows without the decorations";
+        }
+    }
+    std::printf("track %d: %d views of rocks ahead, %d with a decoration over part of one\n", trackNumber, cases,
+                hidden);
+    EXPECT_GT(cases, 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, RockAheadTest, ::testing::Values(1, 2, 3, 4, 5),

@@ -194,8 +194,9 @@ TEST_F(RenderPassesTest, NormalMappingFlagIsSetPerObject) {
             EXPECT_GT(drawsPerOwner[i], 0) << "object " << i << " was not drawn";
         }
         EXPECT_GT(drawsPerOwner[kSpinningRock], 0);
-        // The falling box, and the winning spot on the crate's lid drawn with its box.
-        EXPECT_EQ(drawsPerOwner[kCrate], 2);
+        // The falling box, and the winning spot on the crate's lid and the heading mark's two
+        // arms drawn with its box.
+        EXPECT_EQ(drawsPerOwner[kCrate], 4);
         EXPECT_EQ(intUniform(mainShader->program, "normalMappingEnabled"), 0) << "left set after the pass";
     }
 }

@@ -505,3 +505,125 @@ TEST(TrackFiles, EveryTrackHasTheLevelsNodesItsOwnSunAndFewTriangles) {
 }
 
 }  // namespace
+
+namespace {
+
+// One track's generated ground, its triangles carried to the world, as the game places it.
+class TrackGround : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        const fs::path file =
+            fs::path(QUARN_ASSET_DIR) / ("Model/SnowTerrain/track" + std::to_string(GetParam()) + ".dae");
+        const aiScene* level = importer.ReadFile(file.string(), kGameFlags);
+        ASSERT_NE(level, nullptr) << importer.GetErrorString();
+        const aiNode* boden = level->mRootNode->FindNode("Boden");
+        ASSERT_NE(boden, nullptr);
+        ASSERT_GT(boden->mNumMeshes, 0u);
+        aiMatrix4x4 m = boden->mTransformation;
+        for (const aiNode* p = boden->mParent; p != nullptr; p = p->mParent) {
+            m = p->mTransformation * m;
+        }
+        const aiMesh* mesh = level->mMeshes[boden->mMeshes[0]];
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            for (int k = 0; k < 3; ++k) {
+                const aiVector3D v = m * mesh->mVertices[mesh->mFaces[f].mIndices[k]];
+                tris.emplace_back(v.x, v.y, v.z);
+            }
+        }
+    }
+    const quarn::levelgen::LevelLayout& layout() const { return levelLayout(GetParam()); }
+
+    Assimp::Importer importer;
+    std::vector<glm::vec3> tris;
+};
+
+constexpr float kFallHeight = -1.1f;      // the hero's centre below this loses the run
+constexpr float kCentreAboveFeet = 1.35f;
+const float kWalkableUp = std::cos(45.0f * 0.0174533f);  // the hero's slope limit
+
+// Off the walkable top, out over the basin to where the mountains rise, no face the hero could
+// stand on lies higher than his feet can be without his centre being under the fall line: the
+// banks hold nobody above the lake, and the lake itself lies lower still.
+TEST_P(TrackGround, NothingOffTheTopHoldsTheHeroAboveTheFallLine) {
+    const float feetAtTheFallLine = kFallHeight - kCentreAboveFeet;
+    EXPECT_LT(layout().waterLevel, feetAtTheFallLine);
+    // The shoulder's last walkable faces reach about 2 m past the edge (the capsule's foot
+    // rests on them from 2.3 m out); from 2.5 m on lies the wall.
+    const float wallFrom = layout().trackHalfWidth + 2.5f;
+    int faces = 0;
+    for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+        const glm::vec3& a = tris[i];
+        const glm::vec3& b = tris[i + 1];
+        const glm::vec3& c = tris[i + 2];
+        const glm::vec3 centre = (a + b + c) / 3.0f;
+        const quarn::levelgen::TrackQuery q = quarn::levelgen::queryTrack(layout(), centre.x, centre.z);
+        // The wall, from the shoulder down to the water (it falls 1.8 m a metre from 0.6 m under
+        // the top), and a metre on: what lies beyond is reached only through the lake.
+        const float waterFrom = layout().trackHalfWidth + 1.2f + (q.surfaceY - 0.6f - layout().waterLevel) / 1.8f;
+        if (q.distance < wallFrom || q.distance > waterFrom + 1.0f) {
+            continue;
+        }
+        const float out = q.distance;
+        const float top = std::max({a.y, b.y, c.y});
+        if (top <= feetAtTheFallLine) {
+            continue;
+        }
+        ++faces;
+        const glm::vec3 n = glm::normalize(glm::cross(b - a, c - a));
+        ASSERT_LT(std::fabs(n.y), kWalkableUp) << "a walkable face " << out << " m from the centreline at ("
+                                               << centre.x << ", " << top << ", " << centre.z << ")";
+    }
+    EXPECT_GT(faces, 30) << "the wall's faces";
+}
+
+// Beside every rock, on one side, 3 m of the flat top stay free for the 2 m hero, level with
+// the rock's own snow, a metre before and after it too, at bends as on straights.
+TEST_P(TrackGround, EveryRockLeavesThreeMetresOfFlatTopBesideIt) {
+    constexpr float kRockRadius = 0.7f;
+    constexpr float kGap = 3.0f;
+    const auto& track = layout().track;
+    for (size_t r = 0; r < layout().rocks.size(); ++r) {
+        const glm::vec3 rock = layout().rocks[r];
+        size_t nearest = 0;
+        for (size_t i = 0; i < track.size(); ++i) {
+            if (std::hypot(track[i].x - rock.x, track[i].z - rock.z) <
+                std::hypot(track[nearest].x - rock.x, track[nearest].z - rock.z)) {
+                nearest = i;
+            }
+        }
+        const size_t a = nearest > 0 ? nearest - 1 : 0;
+        const size_t b = std::min(track.size() - 1, nearest + 1);
+        const glm::vec2 way = glm::normalize(glm::vec2(track[b].x - track[a].x, track[b].z - track[a].z));
+        const glm::vec2 left(way.y, -way.x);
+        bool free = false;
+        float widest = 0.0f;
+        for (float side : {1.0f, -1.0f}) {
+            float width = 0.0f;
+            for (float s = 0.0f; s <= kGap + 1e-3f; s += 0.25f) {
+                bool flat = true;
+                for (float shift : {-1.0f, 0.0f, 1.0f}) {
+                    const glm::vec2 p = glm::vec2(rock.x, rock.z) + left * (side * (kRockRadius + s)) + way * shift;
+                    // On the top (not its rounded shoulder) and level with it.
+                    const quarn::levelgen::TrackQuery q = quarn::levelgen::queryTrack(layout(), p.x, p.y);
+                    flat = flat && q.distance <= layout().trackHalfWidth + 1e-3f &&
+                           std::fabs(groundHeight(tris, p.x, p.y) - q.surfaceY) < 0.03f;
+                    for (size_t o = 0; o < layout().rocks.size(); ++o) {
+                        flat = flat && (o == r || std::hypot(layout().rocks[o].x - p.x, layout().rocks[o].z - p.y) > kRockRadius);
+                    }
+                }
+                if (!flat) {
+                    break;
+                }
+                width = s;
+            }
+            widest = std::max(widest, width);
+            free = free || width >= kGap - 1e-3f;
+        }
+        EXPECT_TRUE(free) << "track " << GetParam() << ", rock " << r + 1 << ": at most " << widest << " m free";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, TrackGround, ::testing::Values(1, 2, 3, 4, 5),
+                         [](const ::testing::TestParamInfo<int>& info) { return "track" + std::to_string(info.param); });
+
+}  // namespace
