@@ -3,7 +3,7 @@
 // chase view's main pass only (it casts no shadow, and the free camera does without it).
 #pragma once
 
-#include "scene/math.h"
+#include "base/math.h"
 
 namespace quarn {
 class Shader;

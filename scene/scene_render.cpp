@@ -314,9 +314,9 @@ void Scene::drawObjects(const PassPrograms& programs, const mat4& view, const ma
             setHitRockTint(shader, run.lossAge(), true);
         }
         // The ground shows where the snow stops holding the hero: its faces too steep to stand on.
-        setSwitch(shader, "groundSurface", object == ground);
+        shader->setInt("groundSurface", object == ground ? 1 : 0);
         object->draw(shader);
-        setSwitch(shader, "groundSurface", false);
+        shader->setInt("groundSurface", 0);
         if (hit) {
             setHitRockTint(shader, run.lossAge(), false);
         }

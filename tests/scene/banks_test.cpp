@@ -84,7 +84,7 @@ TEST_P(BanksTest, EverySteepWallDropsTheHeroIntoTheLakeWithinASecond) {
                 EXPECT_LT(level->player->getPosition().y, kFallHeight) << "hangs on the wall at y = "
                                                                        << level->player->getPosition().y;
                 ASSERT_TRUE(level->gameOver);
-                EXPECT_EQ(level->resultNote, "You fell into the lake");
+                EXPECT_EQ(level->run.note(), "You fell into the lake");
                 EXPECT_TRUE(splashed());
                 ++cases;
             }
@@ -115,7 +115,7 @@ TEST_P(BanksTest, FeetInTheWaterAnywhereLoseTheRunAtOnce) {
             putHero(vec3(x, feet + kCentreAboveFeet, z));
             const double played = playUntilLost(0.5);
             ASSERT_TRUE(level->gameOver) << "still in the run after " << played << " s";
-            EXPECT_EQ(level->resultNote, "You fell into the lake");
+            EXPECT_EQ(level->run.note(), "You fell into the lake");
             EXPECT_TRUE(splashed());
             ++cases;
         }
@@ -162,7 +162,7 @@ TEST_P(ShoulderTest, TheShoulderHoldsAWalkAlongItAndAWalkOffItEndsInTheLake) {
         const double played = playUntilLost(2.0);
         keys.release(GLFW_KEY_UP);
         EXPECT_TRUE(level->gameOver) << "still up after " << played << " s walking towards the lake";
-        EXPECT_EQ(level->resultNote, "You fell into the lake");
+        EXPECT_EQ(level->run.note(), "You fell into the lake");
     }
 }
 

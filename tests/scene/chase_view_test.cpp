@@ -250,7 +250,7 @@ TEST_F(ChaseViewTest, TheMarkOnTheSnowShowsWhichWayTheHeroFaces) {
     ASSERT_EQ(height, 600);
     const auto readColour = [&] {
         std::vector<float> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTargets.hdrFramebuffer);
         glReadPixels(0, 0, width, height, GL_RGB, GL_FLOAT, rgb.data());
         return rgb;
     };
