@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/hud.h"
+#include "app/render_settings.h"
 #include "app/shell.h"
 #include "gfx/model.h"
 #include "physics/actor.h"
@@ -436,6 +438,76 @@ TEST_P(BackOnTrackTest, RAfterAFallStandsHimOnTheTrackFacingAlongIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, BackOnTrackTest, ::testing::Range(1, levelgen::kTrackCount + 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return "track" + std::to_string(info.param); });
+
+// The corridor reaches 4 m beyond the track's flat snow (track 4's broad slope by the lake
+// lies in it): in its last 2 m a record run is warned, with the way back, before it leaves;
+// never on the track or its shoulder. Read from the overlay as it draws the scene's run, one
+// step after the hero is put there, facing along the track with the track on his left.
+class CorridorWarningTest : public test::SceneTest, public ::testing::WithParamInterface<int> {
+protected:
+    CorridorWarningTest() { trackNumber = GetParam(); }
+};
+
+TEST_P(CorridorWarningTest, TheLastMetresOfTheCorridorWarnAndTheTrackDoesNot) {
+    const levelgen::LevelLayout& layout = levelgen::levelLayout(trackNumber);
+    const trial::CorridorTable& corridor = level->run.corridor().data();
+    ASSERT_TRUE(level->run.corridor().hasTable());
+    const float edge = corridor.halfWidth + corridor.margin;
+    struct OffsetCase {
+        const char* name;
+        float across;  // metres right of the centreline
+        bool warned;
+        bool record;   // still a record run after the step
+    };
+    const OffsetCase cases[] = {
+        {"on the centreline", 0.0f, false, true},
+        {"at the flat snow's edge", corridor.halfWidth - 0.1f, false, true},
+        {"on the shoulder", corridor.halfWidth + 1.0f, false, true},
+        {"just before the last 2 m", edge - trial::kCorridorWarning - 0.3f, false, true},
+        {"in the last 2 m", edge - trial::kCorridorWarning + 0.3f, true, true},
+        {"at the corridor's edge", edge - 0.3f, true, true},
+        {"beyond it", edge + 0.5f, false, false},
+    };
+    // Where the rocks are farthest from the track in its middle third: none is touched here.
+    size_t at = layout.track.size() / 3;
+    float clearest = 0.0f;
+    for (size_t i = layout.track.size() / 3; i < 2 * layout.track.size() / 3; ++i) {
+        float nearest = 1e9f;
+        for (const glm::vec3& rock : layout.rocks) {
+            nearest = std::min(nearest, glm::length(vec2(rock.x - layout.track[i].x, rock.z - layout.track[i].z)));
+        }
+        if (nearest > clearest) {
+            clearest = nearest;
+            at = i;
+        }
+    }
+    const levelgen::Waypoint& w = layout.track[at];
+    const levelgen::Waypoint& next = layout.track[at + 1];
+    const vec3 way = glm::normalize(vec3(next.x - w.x, 0.0f, next.z - w.z));
+    const vec3 right(-way.z, 0.0f, way.x);
+    std::vector<std::string> lines;
+    setHudTextSink([&](Shader*, const std::string& text, float, float, float, glm::vec3) { lines.push_back(text); });
+    renderSettings.showHelp = false;
+    for (const OffsetCase& c : cases) {
+        level->startNewRun();
+        const vec3 spot = vec3(w.x, 0.0f, w.z) + right * c.across;
+        test::placeHero(*level, layout, spot.x, spot.z, way);
+        step(1.0f / 60.0f);
+        lines.clear();
+        renderHud();
+        const bool warned = std::find(lines.begin(), lines.end(), "Back to the track") != lines.end();
+        EXPECT_EQ(warned, c.warned) << c.name << ", " << level->run.corridor().distance(level->player->getPosition()) << " m off";
+        EXPECT_EQ(level->run.isRecord(), c.record) << c.name;
+        if (c.warned) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), "It is to your left"), lines.end()) << c.name;
+        }
+    }
+    setHudTextSink(nullptr);
+    renderSettings.showHelp = true;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, CorridorWarningTest, ::testing::Range(1, levelgen::kTrackCount + 1),
                          [](const ::testing::TestParamInfo<int>& info) { return "track" + std::to_string(info.param); });
 
 // On a 144 Hz screen the steps and the frames never line up; the drawn hero still moves on
