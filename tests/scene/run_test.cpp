@@ -14,6 +14,7 @@
 #include "app/gamepad.h"
 #include "app/keys.h"
 #include "app/shell.h"
+#include "app/startup.h"
 #include "app/track_menu.h"
 #include "physics/actor.h"
 #include "scene/plome.h"
@@ -371,6 +372,56 @@ TEST_F(RunTest, OnACardNAndTheTrackListAskForAnotherTrack) {
     EXPECT_FALSE(trackMenu.open);
     EXPECT_TRUE(level->run.paused()) << "Start in the list is no new run here";
     requestedTrack = 0;
+}
+
+// N or ENTER to a track whose level file is damaged: the track in play stays, and the
+// status line says which track cannot be played and why (the line standard error has), for
+// long enough to read it. Played in a copy of the asset folder (links to every file) whose
+// track 2 file is cut short.
+TEST_F(RunTest, ATrackWhoseLevelFileIsDamagedSaysWhyOnScreen) {
+    namespace fs = std::filesystem;
+    const fs::path assets = fs::current_path();
+    char pattern[] = "/tmp/quarn_assets_XXXXXX";
+    dataHome = mkdtemp(pattern);
+    const fs::path copy = dataHome;
+    const std::string damaged = trial::findTrack(2)->levelFile;
+    // Links to everything but the folders on the way to the damaged file, which are made
+    // anew holding links to everything else.
+    std::function<void(const fs::path&, const fs::path&)> mirror = [&](const fs::path& from, const fs::path& to) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+            const fs::path relative = fs::relative(entry.path(), assets);
+            const fs::path target = to / entry.path().filename();
+            if (relative == fs::path(damaged)) {
+                std::ofstream(target) << "<?xml version=\"1.0\"?><COLLADA";
+            } else if (entry.is_directory() && fs::path(damaged).string().rfind(relative.string() + "/", 0) == 0) {
+                fs::create_directory(target);
+                mirror(entry.path(), target);
+            } else {
+                fs::create_symlink(entry.path(), target);
+            }
+        }
+    };
+    mirror(assets, copy);
+    fs::current_path(copy);
+    testing::internal::CaptureStderr();
+    statusMessage.clear();
+    statusMessageTime = 0.0f;
+    pressKey(GLFW_KEY_P);
+    pressKey(GLFW_KEY_N);
+    ASSERT_EQ(requestedTrack, 2);
+    requestedTrack = 0;
+    const bool switched = switchToTrack(2);
+    const std::string error = testing::internal::GetCapturedStderr();
+    fs::current_path(assets);
+
+    EXPECT_FALSE(switched);
+    EXPECT_EQ(app::scene.get(), level) << "the track in play stays";
+    EXPECT_EQ(level->trackNumber, 1);
+    ASSERT_FALSE(error.empty());
+    const std::string reason = error.substr(0, error.find('\n'));
+    EXPECT_NE(reason.find(damaged), std::string::npos) << reason;
+    EXPECT_EQ(statusMessage, "Track 2 cannot be played: " + reason);
+    EXPECT_GT(statusMessageTime, 3.0f) << "longer than a setting's word";
 }
 
 }  // namespace
