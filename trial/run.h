@@ -12,7 +12,8 @@
 //   LossMoment  lost, and the loss still being shown (the rock flashing, the hero dropping
 //               into the lake) for kLossMoment of steps, while the result card waits.
 //               Its steps -> Lost once the moment is over. R -> Running (Ready if the clock
-//               never started), without the moment's steps counted.
+//               never started), without the moment's steps counted; after a fall, from
+//               where he last stood on the track's top, as from Lost.
 //   Lost        lost, the result card shown. R -> Running or Ready: the hero goes on from
 //               where he stands, the clock on from where it stood; after a fall, from where
 //               he last stood on the track's top, facing along the track.
