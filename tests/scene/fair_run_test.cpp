@@ -513,9 +513,9 @@ TEST_P(MissedGateTest, AWinThatMissedOneGateSetsNoRecord) {
         if (!skipped && before > -4.0f && before < 0.0f && glm::length(heroAt() - gate.centre) < 8.0f) {
             skipped = true;
             ASSERT_EQ(level->run.checkpoints().passed(), missed);
-            const size_t next = std::min(beyond + 1, track.size() - 1);
-            test::placeHero(*level, layout(), track[beyond].x, track[beyond].z,
-                            glm::normalize(vec3(track[next].x - track[beyond].x, 0.0f, track[next].z - track[beyond].z)));
+            const levelgen::Waypoint& at = track[beyond];
+            const levelgen::Waypoint& next = track[std::min(beyond + 1, track.size() - 1)];
+            test::placeHero(*level, layout(), at.x, at.z, glm::normalize(vec3(next.x - at.x, 0.0f, next.z - at.z)));
         }
     });
     ASSERT_TRUE(skipped) << "never came to gate " << missed;
@@ -530,10 +530,12 @@ TEST_P(MissedGateTest, AWinThatMissedOneGateSetsNoRecord) {
     EXPECT_FALSE(std::filesystem::exists(file)) << "a best was written";
 }
 
-INSTANTIATE_TEST_SUITE_P(Gates, MissedGateTest, ::testing::Values(-1, 0, 1), [](const ::testing::TestParamInfo<int>& info) {
-    // Played at 60 frames a second, like the other runs of the autopilot the normal build keeps.
+// Played at 60 frames a second, like the other runs of the autopilot the normal build keeps.
+std::string missedGateName(const ::testing::TestParamInfo<int>& info) {
     return std::string(info.param < 0 ? "first" : (info.param > 0 ? "last" : "middle")) + "_60fps";
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, MissedGateTest, ::testing::Values(-1, 0, 1), missedGateName);
 
 // Every way a record run ends makes it practice, with its reason, from that step on: the
 // timer says so, and a win after it through every gate sets no record and writes none. Each
@@ -571,7 +573,8 @@ TEST_F(RecordRuleTest, EveryWayARecordRunEndsMakesItPracticeWithItsReason) {
             pacer.play(*level, 4.0, [&] { return level->gameOver; });
         } else if (name == "the crate lost") {
             // Dropped into the lake beside the ridge.
-            physics::RigidDynamic* crate = static_cast<scene::Geometry*>(level->objects[scene::kFinishIndex].get())->dynamicActor;
+            auto* crateObject = static_cast<scene::Geometry*>(level->objects[scene::kFinishIndex].get());
+            physics::RigidDynamic* crate = crateObject->dynamicActor;
             const vec3 c0 = crateAt();
             crate->setGlobalPose(physics::Transform(vec3(c0.x + 20.0f, -3.0f, c0.z)), true);
             pacer.play(*level, 0.5, [&] { return level->gameOver; });

@@ -347,6 +347,11 @@ TEST_P(FrameRateTest, AutopilotPlaysToTheCrateAndWins) {
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, FrameRateTest, ::testing::ValuesIn(kFrameCases), frameCaseName);
 
+// Per-track cases are named trackN: the sanitizer's run keeps track 1's only.
+std::string trackName(const ::testing::TestParamInfo<int>& info) {
+    return "track" + std::to_string(info.param);
+}
+
 // R after a fall on every track (each has its lake): walked off the track to the left by
 // the start, to the right in its middle, and to the inner side of its sharpest bend, the
 // hero comes back standing on that track's flat snow, facing along it, and stays there.
@@ -437,8 +442,7 @@ TEST_P(BackOnTrackTest, RAfterAFallStandsHimOnTheTrackFacingAlongIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, BackOnTrackTest, ::testing::Range(1, levelgen::kTrackCount + 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return "track" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Tracks, BackOnTrackTest, ::testing::Range(1, levelgen::kTrackCount + 1), trackName);
 
 // The corridor reaches 4 m beyond the track's flat snow (track 4's broad slope by the lake
 // lies in it): in its last 2 m a record run is warned, with the way back, before it leaves;
@@ -497,7 +501,8 @@ TEST_P(CorridorWarningTest, TheLastMetresOfTheCorridorWarnAndTheTrackDoesNot) {
         lines.clear();
         renderHud();
         const bool warned = std::find(lines.begin(), lines.end(), "Back to the track") != lines.end();
-        EXPECT_EQ(warned, c.warned) << c.name << ", " << level->run.corridor().distance(level->player->getPosition()) << " m off";
+        const float off = level->run.corridor().distance(level->player->getPosition());
+        EXPECT_EQ(warned, c.warned) << c.name << ", " << off << " m off";
         EXPECT_EQ(level->run.isRecord(), c.record) << c.name;
         if (c.warned) {
             EXPECT_NE(std::find(lines.begin(), lines.end(), "It is to your left"), lines.end()) << c.name;
@@ -507,8 +512,7 @@ TEST_P(CorridorWarningTest, TheLastMetresOfTheCorridorWarnAndTheTrackDoesNot) {
     renderSettings.showHelp = true;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, CorridorWarningTest, ::testing::Range(1, levelgen::kTrackCount + 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return "track" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Tracks, CorridorWarningTest, ::testing::Range(1, levelgen::kTrackCount + 1), trackName);
 
 // On a 144 Hz screen the steps and the frames never line up; the drawn hero still moves on
 // by the same amount every frame, neither standing still for a frame nor leaping a step.
