@@ -1,6 +1,7 @@
 #include "app/hud.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -25,6 +26,8 @@ const glm::vec3 kPracticeColor(0.6f, 0.6f, 0.6f);
 const glm::vec3 kNewBestColor(1.0f, 0.8f, 0.2f);
 const glm::vec3 kNoteColor(0.95f, 0.95f, 0.95f);
 const glm::vec3 kWinHintColor(0.45f, 0.95f, 0.45f);  // the win spot's green
+// The corridor's warning: the banner's red turned towards orange, a warning and not yet a loss.
+const glm::vec3 kWarningColor(1.0f, 0.4f, 0.1f);
 // A split ahead of the best in green, behind it in red, as time trials have always shown them.
 const glm::vec3 kAheadColor(0.3f, 0.95f, 0.3f);
 const glm::vec3 kBehindColor(1.0f, 0.3f, 0.25f);
@@ -137,8 +140,14 @@ void drawRightWithin(const std::string& text, float x, float room, float y, floa
     drawRight(text, x, y, fitted(text, scale, room), color);
 }
 
+// A difference that shows as no time at all ("+0.0", under a tenth either way) is a tie:
+// neither ahead nor behind, whatever the steps under it say.
 glm::vec3 differenceColor(int32_t steps) {
-    return steps < 0 ? kAheadColor : (steps > 0 ? kBehindColor : kNoteColor);
+    const int32_t tenth = static_cast<int32_t>(trial::kStepsPerSecond / 10);
+    if (steps > -tenth && steps < tenth) {
+        return kNoteColor;
+    }
+    return steps < 0 ? kAheadColor : kBehindColor;
 }
 
 // Parts of one centred line, each in its own colour, shrunk together to stay inside the margins.
@@ -292,6 +301,19 @@ const char* winSpotWayText(scene::WinSpotWay way) {
     return "";
 }
 
+// Where a way (x, z) lies from the hero facing `facing`, said from him.
+const char* wayFromHero(const glm::vec3& facing, const glm::vec2& way) {
+    // A quarter turn anticlockwise seen from above: facing -z, the hero's left is -x.
+    const glm::vec2 ahead(facing.x, facing.z);
+    const glm::vec2 left(facing.z, -facing.x);
+    const float forwards = glm::dot(way, ahead);
+    const float leftwards = glm::dot(way, left);
+    if (std::fabs(forwards) >= std::fabs(leftwards)) {
+        return forwards > 0.0f ? "It is ahead of you" : "It is behind you";
+    }
+    return leftwards > 0.0f ? "It is to your left" : "It is to your right";
+}
+
 }  // namespace
 
 void renderHud() {
@@ -306,6 +328,9 @@ void renderHud() {
     const scene::WinSpotWay way = level->wayToTheWinSpot();
     run.offWinSpot = way != scene::WinSpotWay::None;
     run.winSpotWay = winSpotWayText(way);
+    if (run.wayBack) {
+        run.trackWay = wayFromHero(level->player->getOrientation(), *run.wayBack);
+    }
     renderHudFor(run);
 }
 
@@ -398,6 +423,17 @@ void renderHudFor(const HudRun& run) {
         drawCentred("Stand on the green square to finish", y, kCardSmallScale * scale, kWinHintColor);
         if (!run.winSpotWay.empty()) {
             drawCentred(run.winSpotWay, y - height * kCardLineGap * 0.75f, kCardSmallScale * scale, kWinHintColor);
+        }
+    }
+
+    // In the corridor's last metres off the track: the run is still a record run, and says
+    // so before the next step makes it practice. Where the win hint stands (the two never
+    // meet: the crate stands on the track).
+    if (run.wayBack && banner == nullptr) {
+        const float y = renderSettings.showHelp ? height * 0.2f : height * kWinHintHeight;
+        drawCentred("Back to the track", y, kLineScale * scale, kWarningColor);
+        if (!run.trackWay.empty()) {
+            drawCentred(run.trackWay, y - height * kCardLineGap * 0.75f, kCardSmallScale * scale, kWarningColor);
         }
     }
 

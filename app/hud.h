@@ -35,6 +35,9 @@ struct HudRun : trial::RunSnapshot {
     bool timed = false;      // draw the run timer at the top right, and the time on the card
     bool offWinSpot = false; // standing on the crate, not yet on its winning spot
     std::string winSpotWay;  // and where the spot lies from him ("It is ahead of you"); empty: not said
+    // Near the corridor's edge (the snapshot's wayBack): where the track lies from him, by his
+    // facing ("It is to your left"); empty: not said.
+    std::string trackWay;
 };
 
 // Draws into whatever framebuffer is bound, with the scene's run.

@@ -41,6 +41,10 @@ namespace {
     std::exit(1);
 }
 
+// A track that cannot be played says why on screen for this long: a line naming a file takes
+// longer to read than a setting's one word.
+constexpr float kTrackFaultSeconds = 8.0f;
+
 // OpenGL 4.3 promises viewports and textures of at least this many pixels a side; only a
 // window larger than that needs the driver asked what it offers.
 constexpr uint32_t kGuaranteedSize = 16384;  // pixels
@@ -228,10 +232,13 @@ bool switchToTrack(int number) {
     auto level = std::make_unique<scene::Scene>(window, mainShader.get(), physicsEngine.physics,
                                                 physicsEngine.foundation, physicsEngine.cooking, *track);
     if (!level->levelError.empty() || level->pxScene == nullptr) {
-        std::fprintf(stderr, "%s\n", level->levelError.empty() ? ("Track " + std::to_string(number) +
-                                                                    ": no physics world").c_str()
-                                                              : level->levelError.c_str());
+        const std::string reason =
+            level->levelError.empty() ? "Track " + std::to_string(number) + ": no physics world" : level->levelError;
+        std::fprintf(stderr, "%s\n", reason.c_str());
         std::fflush(stderr);
+        // N or ENTER was pressed for it: the screen says why the track stays as it was.
+        setStatusMessage("Track " + std::to_string(number) + " cannot be played: " + reason);
+        statusMessageTime = kTrackFaultSeconds;
         return false;
     }
     level->camera->width = app::scene->camera->width;

@@ -133,6 +133,28 @@ void Plome::returnToStart() {
     snapshotPose();
 }
 
+void Plome::standAt(const vec3& position, const vec3& facing) {
+    const vec3 way = glm::normalize(vec3(facing.x, 0.0f, facing.z));
+    // The start faces -z; a turn by angle a anticlockwise seen from above faces (-sin a, -cos a).
+    const float angle = std::atan2(-way.x, -way.z);
+    modelMatrix = startMatrix;
+    modelMatrix[3] = vec4(position, 1.0f);
+    modelMatrix = rotate(modelMatrix, angle, vec3(0.0f, 0.0f, 1.0f));
+    direction = way;
+    motion = PlomeMotion();
+    if (controller != nullptr) {
+        controller->setPosition(physics::ExtendedVec3(position.x, position.y, position.z));
+    }
+    poseLimbs();
+    // Put down, not landed: no landing sound and no step.
+    wasJumping = false;
+    wasOnGround = true;
+    airTime = 0.0f;
+    descentSpeed = 0.0f;
+    previousY = position.y;
+    snapshotPose();
+}
+
 Plome::~Plome() {
     if (controller != nullptr) {
         controller->release();

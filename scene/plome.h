@@ -47,6 +47,11 @@ public:
     // Back where the level starts the character: pose, facing, capsule and a fresh
     // movement state, as right after construction.
     void returnToStart();
+    // Stands the character at `position` (the capsule's centre), facing `facing` (horizontal),
+    // with a fresh movement state: back on the track after a fall.
+    void standAt(const vec3& position, const vec3& facing);
+    // Whether the last update's moves ended on the ground.
+    bool onGround() const { return wasOnGround; }
     // Whether the last update asked to walk, turn or jump.
     bool askedToMove() const { return motion.walking || motion.turning || motion.jumping; }
     // After a win: no keys; the hero comes down (or up) to stand on the surface at surfaceY,

@@ -293,6 +293,8 @@ private:
     mat4 spinningRockStart = mat4(1.0f);
     // After a result the hero still comes to rest: sinks into the lake, lands on the crate.
     void settleAfterResult(float deltaTime);
+    // R after a fall: the hero stands on the track again at `spot`, the camera behind him.
+    void backOnTrack(const trial::TrackSpot& spot);
 
     // Where the first rock the hero touched in this update stands: the crash is heard there.
     vec3 rockHitPosition = vec3(0.0f);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "gfx/model.h"
 #include "physics/actor.h"
@@ -78,9 +79,12 @@ void Scene::applyRules(float deltaTime) {
     pxScene->simulate(deltaTime);
     pxScene->fetchResults(true);
 
-    // R clears the result; the player goes on from where it stands.
+    // R clears the result; the player goes on from where it stands, or after a fall from
+    // where he last stood on the track.
     if (actionDown(window, Action::ClearResult)) {
-        run.pressRetry();
+        if (const std::optional<trial::TrackSpot> spot = run.pressRetry()) {
+            backOnTrack(*spot);
+        }
         hitRock = nullptr;
     }
     if (run.over()) {
@@ -95,6 +99,9 @@ void Scene::applyRules(float deltaTime) {
         object->update(deltaTime);
     }
     run.move(player->askedToMove(), heroBefore, player->getPosition());
+    if (player->onGround()) {
+        run.standOnGround(player->getPosition(), player->getOrientation());
+    }
 
     // Monitor and water play their frames; the counters advance before use, so the
     // first advance shows frame 1.
@@ -171,6 +178,15 @@ void Scene::settleAfterResult(float deltaTime) {
     } else if (gameWon && !gameOver) {
         player->standOn(objects[kFinishIndex]->getPosition().y + kCrateHalfExtent, deltaTime);
     }
+}
+
+void Scene::backOnTrack(const trial::TrackSpot& spot) {
+    player->standAt(spot.position, spot.facing);
+    pxScene->forgetContacts(*player->controllerActor);
+    // The camera is behind him at once, as after ENTER, and neither is drawn sliding there.
+    camera->follow(player);
+    camera->follow(player);
+    camera->snapshotPose();
 }
 
 void Scene::rememberStart() {

@@ -119,19 +119,36 @@ Corridor Corridor::load(const std::string& levelFile) {
 }
 
 float Corridor::distance(const glm::vec3& position) const {
-    if (!hasTable()) {
-        return 0.0f;
-    }
+    return nearest(position).distance;
+}
+
+CorridorPoint Corridor::nearest(const glm::vec3& position) const {
     const glm::vec2 p(position.x, position.z);
-    float nearest = std::numeric_limits<float>::max();
+    CorridorPoint found;
+    found.point = p;
+    if (!hasTable()) {
+        return found;
+    }
+    found.distance = std::numeric_limits<float>::max();
     for (size_t i = 0; i + 1 < table.centreline.size(); ++i) {
         const glm::vec2 a = table.centreline[i];
         const glm::vec2 ab = table.centreline[i + 1] - a;
         const float length2 = glm::dot(ab, ab);
         const float t = length2 > 0.0f ? glm::clamp(glm::dot(p - a, ab) / length2, 0.0f, 1.0f) : 0.0f;
-        nearest = std::min(nearest, glm::length(p - (a + ab * t)));
+        const glm::vec2 on = a + ab * t;
+        const float distance = glm::length(p - on);
+        // A repeated point has no direction: the segments either side give it.
+        if (distance < found.distance && length2 > 0.0f) {
+            found.point = on;
+            found.along = ab / std::sqrt(length2);
+            found.distance = distance;
+        }
     }
-    return nearest;
+    if (found.distance == std::numeric_limits<float>::max()) {
+        found.distance = glm::length(p - table.centreline.front());
+        found.point = table.centreline.front();
+    }
+    return found;
 }
 
 bool Corridor::contains(const glm::vec3& position) const {

@@ -37,6 +37,13 @@ CorridorTable readCorridorTable(const std::string& path, std::string* error);
 std::string formatCorridorTable(const CorridorTable& table);
 bool writeCorridorTable(const std::string& path, const CorridorTable& table);
 
+// The centreline's point nearest a position, horizontally, and the track's way on there.
+struct CorridorPoint {
+    glm::vec2 point{0.0f};   // (x, z), world metres
+    glm::vec2 along{0.0f};   // unit (x, z): the centreline's direction there, from the start on
+    float distance = 0.0f;   // metres from the position to `point`
+};
+
 // The rule: a hero whose centre is farther than halfWidth + margin from the centreline,
 // horizontally, has left the track. Owned by the Scene.
 class Corridor {
@@ -51,6 +58,9 @@ public:
     bool hasTable() const { return table.centreline.size() >= 2; }
     // Metres from the centreline, horizontally; 0 without a table.
     float distance(const glm::vec3& position) const;
+    // The centreline's nearest point to position; without a table, the position itself with
+    // no direction.
+    CorridorPoint nearest(const glm::vec3& position) const;
     bool contains(const glm::vec3& position) const;
     const CorridorTable& data() const { return table; }
 

@@ -37,6 +37,7 @@ void Run::clearResult() {
     lost = false;
     wonRun = false;
     crateLost = false;
+    lostBy = Loss::None;
     beaten = false;
     weighed = false;
     before = 0;
@@ -44,15 +45,36 @@ void Run::clearResult() {
     resultNote.clear();
 }
 
-void Run::pressRetry() {
+std::optional<TrackSpot> Run::pressRetry() {
+    // A fall left the hero in the lake, where he would be lost again at once: he goes on
+    // from the track instead. After a rock he stands where he stopped; the crate in the lake
+    // cannot be reached from anywhere.
+    const bool fell = lost && lostBy == Loss::Fall;
     clearResult();
     publish();
+    return fell ? footing : std::nullopt;
+}
+
+const char* Run::trackReason() const {
+    if (!gates.hasTable()) {
+        return "Not a record: the track has no checkpoints";
+    }
+    if (!way.hasTable()) {
+        return "Not a record: the track has no corridor";
+    }
+    return nullptr;
+}
+
+std::string Run::practiceReason() const {
+    const char* track = trackReason();
+    return track != nullptr ? std::string(track) : recordRun.reason();
 }
 
 bool Run::touchRock() {
     const bool first = !rockThisStep;
     rockThisStep = true;
     lost = true;
+    lostBy = Loss::Rock;
     publish();
     return first;
 }
@@ -62,16 +84,32 @@ void Run::move(bool askedToMove, const glm::vec3& from, const glm::vec3& to) {
     const size_t gatesBefore = gates.passed();
     gates.step(from, to);
     recordRun.step(way, to);
+    heroAt = to;
     runSplits.step();
     // A record run's gate: its split against the best's, and the segment it closes.
-    if (gates.passed() > gatesBefore && recordRun.isRecord()) {
+    if (gates.passed() > gatesBefore && isRecord()) {
         const size_t segment = runSplits.times().size();
         segments.offer(segment, runSplits.pass(runClock.steps(), best.bestSplits()));
     }
 }
 
+void Run::standOnGround(const glm::vec3& hero, const glm::vec3& facing) {
+    if (!way.hasTable()) {
+        footing = TrackSpot{hero, facing};
+        return;
+    }
+    // The flat snow only: on the shoulder beyond it the next step may be down the wall.
+    const CorridorPoint on = way.nearest(hero);
+    if (on.distance <= way.data().halfWidth - kFootingInset && on.along != glm::vec2(0.0f)) {
+        footing = TrackSpot{hero, glm::vec3(on.along.x, 0.0f, on.along.y)};
+    }
+}
+
 void Run::fall() {
     lost = true;
+    if (lostBy == Loss::None) {
+        lostBy = Loss::Fall;
+    }
     publish();
 }
 
@@ -79,6 +117,9 @@ void Run::loseCrate() {
     // A crate in the lake can never be reached: the run is lost at once, and said why.
     lost = true;
     crateLost = true;
+    if (lostBy == Loss::None) {
+        lostBy = Loss::Crate;
+    }
     resultNote = "The crate fell into the lake";
     publish();
 }
@@ -124,11 +165,10 @@ void Run::judgeWin(const RunRecord* recording, StepEnd* end) {
     // hero put here before any move was not). A won run's clock stood still from the win:
     // a win after R is slower, and never a new best.
     weighed = false;
-    if (!recordRun.isRecord()) {
-        resultNote = recordRun.reason();
+    if (!isRecord()) {
+        resultNote = practiceReason();
     } else if (!gates.allPassed()) {
-        resultNote =
-            gates.hasTable() ? "Not a record: the track was left" : "Not a record: the track has no checkpoints";
+        resultNote = "Not a record: the track was left";
     } else if (runClock.started() && !lost) {
         weighed = true;
         before = best.hasBest() ? best.bestSteps() : 0;
@@ -145,6 +185,8 @@ void Run::pressNewRun() {
     gates.reset();
     recordRun.start();
     runSplits.reset();
+    footing.reset();
+    heroAt.reset();
     publish();
 }
 
@@ -200,8 +242,17 @@ RunSnapshot Run::snapshot() const {
     shown.hasBest = best.hasBest();
     shown.bestSteps = best.bestSteps();
     shown.note = resultNote;
-    shown.practice = !recordRun.isRecord();
-    shown.practiceNote = recordRun.reason();
+    shown.practice = !isRecord();
+    shown.practiceNote = practiceReason();
+    // The warning comes only while the run can still be lost to the corridor.
+    if (isRecord() && !over() && heroAt) {
+        const CorridorPoint on = way.nearest(*heroAt);
+        const CorridorTable& table = way.data();
+        const float edge = table.halfWidth + table.margin;
+        if (on.distance > table.halfWidth && on.distance > edge - kCorridorWarning && on.distance > 0.0f) {
+            shown.wayBack = (on.point - glm::vec2(heroAt->x, heroAt->z)) / on.distance;
+        }
+    }
     shown.split = runSplits.shown();
     shown.splitDifferences = runSplits.differences();
     shown.recordWin = wonRun && weighed;

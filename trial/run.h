@@ -12,9 +12,11 @@
 //   LossMoment  lost, and the loss still being shown (the rock flashing, the hero dropping
 //               into the lake) for kLossMoment of steps, while the result card waits.
 //               Its steps -> Lost once the moment is over. R -> Running (Ready if the clock
-//               never started), without the moment's steps counted.
+//               never started), without the moment's steps counted; after a fall, from
+//               where he last stood on the track's top, as from Lost.
 //   Lost        lost, the result card shown. R -> Running or Ready: the hero goes on from
-//               where he stands, the clock on from where it stood.
+//               where he stands, the clock on from where it stood; after a fall, from where
+//               he last stood on the track's top, facing along the track.
 //   Won         the win, the result card shown; a rock touched while the hero settles on the
 //               crate loses the record run but leaves the win shown (a win outranks a loss).
 //               R -> Running or Ready, the clock on from the win: a second win is slower and
@@ -29,9 +31,10 @@
 // Record run or practice, beside the state: every run starts as a record run. It becomes
 // practice, for the rest of the run, when it is lost (a rock, a fall, the crate; also when R
 // clears the result at once, so that R cannot undo a loss), or when the hero leaves the
-// corridor, where a short cut would beat every honest time. Only a record run that passed
-// every gate and ends in the finish is weighed against the best; practice still wins, and
-// its result's note says why it set no record.
+// corridor, where a short cut would beat every honest time. On a track whose gates or
+// corridor are missing (a damaged table) no run is a record run: each is practice from its
+// start. Only a record run that passed every gate and ends in the finish is weighed against
+// the best; practice still wins, and its result's note says why it set no record.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +61,24 @@ namespace quarn::trial {
 // seen dropping into the lake, for this long of game time, while the camera holds still.
 constexpr float kLossMoment = 1.2f;  // seconds
 
+// A record run's corridor may reach well beyond the track's flat snow (a broad slope by the
+// lake): within this of its edge, and off the flat snow, the overlay warns and shows the way
+// back. Two metres are about a fifth of a second of walking: seen a few frames before the
+// run becomes practice even at a few frames a second.
+constexpr float kCorridorWarning = 2.0f;  // metres
+
+// The hero is put back after a fall only where his whole foot stood on the flat snow: his
+// centre this far inside its edge, the capsule's radius. Put back at the very edge, half
+// over the shoulder, a small turn would take him off again.
+constexpr float kFootingInset = 1.0f;  // metres
+
+// Where the hero is put back on the track after a fall: where he last stood on its flat
+// snow, facing along it.
+struct TrackSpot {
+    glm::vec3 position{0.0f};  // the capsule's centre, world metres
+    glm::vec3 facing{0.0f, 0.0f, -1.0f};  // unit, horizontal
+};
+
 enum class RunState { Ready, Running, LossMoment, Lost, Won };
 
 // What the overlay draws of the run, in one plain value.
@@ -73,6 +94,9 @@ struct RunSnapshot {
     // The run can set no record any more: the timer is greyed and says so, with why under it.
     bool practice = false;
     std::string practiceNote;
+    // A record run within kCorridorWarning of its corridor's edge, off the track: the way
+    // (x, z, unit) to the track's nearest point, for the warning; none: no warning.
+    std::optional<glm::vec2> wayBack;
     std::string track;      // the track played, under the timer ("Track 2: ..."); empty: none
     // The last gate's difference to the best run's split there, steps (negative: ahead),
     // under the timer in the best's place while it is shown; none: nothing shown.
@@ -120,13 +144,19 @@ public:
     // Events of one step, in the order the step reports them.
     // A step begins: how the run stood before it is kept, to hear how the step ends it.
     void beginStep();
-    // R, held in this step: the result clears and the hero goes on from where he stands.
-    void pressRetry();
+    // R, held in this step: the result clears and the hero goes on from where he stands. After
+    // a fall, where he must be put back instead: his last spot on the track's top, facing
+    // along the track (none when he has stood on none since the run began).
+    std::optional<TrackSpot> pressRetry();
     // The hero's capsule touched a rock: lost. True for the first rock of the step.
     bool touchRock();
     // The hero moved from `from` to `to` in the step; asked to move: a key or a stick asked.
     // The first move starts the clock; the gates passed and the corridor left are seen here.
     void move(bool askedToMove, const glm::vec3& from, const glm::vec3& to);
+    // After the move the hero's feet are on the ground, facing `facing`: on the track's flat
+    // snow, that is the spot R after a fall brings him back to. Without a corridor the track's
+    // way is not known: any ground counts, with his own facing.
+    void standOnGround(const glm::vec3& hero, const glm::vec3& facing);
     // The hero fell below the fall line.
     void fall();
     // The crate fell below the fall line: it can never be reached.
@@ -166,7 +196,9 @@ public:
     bool showingLoss() const { return lost && age >= 0.0f && age < kLossMoment; }
     // Seconds of game since the run was lost; negative: it was not, or R cleared it.
     float lossAge() const { return age; }
-    bool isRecord() const { return recordRun.isRecord(); }
+    // Whether the run can still set a record: a record run, on a track with its gates and its
+    // corridor.
+    bool isRecord() const { return recordRun.isRecord() && trackReason() == nullptr; }
     bool newBest() const { return beaten; }
     bool recordWin() const { return weighed; }
     uint32_t previousBest() const { return before; }  // steps; 0 for none
@@ -189,6 +221,10 @@ public:
 private:
     // Clears the result: the one block R and ENTER share.
     void clearResult();
+    // Why no run on this track can set a record (a table it lacks); null when none.
+    const char* trackReason() const;
+    // Why this run sets no record: the track's reason first, then the run's own; empty: none.
+    std::string practiceReason() const;
     void judgeWin(const RunRecord* recording, StepEnd* end);
     void publish();
 
@@ -206,6 +242,9 @@ private:
     bool pause = false;
     bool lake = true;        // a fall ends in the lake, not off the ridge into nothing
     bool crateLost = false;  // the loss was the crate's: no note is added for a fall
+    Loss lostBy = Loss::None;  // how the result standing now was lost
+    std::optional<TrackSpot> footing;  // where the hero last stood on the track's top
+    std::optional<glm::vec3> heroAt;  // where the last move left the hero; none since ENTER
     bool beaten = false;     // this run's win beat the best before it
     bool weighed = false;    // this run's win was a record run's, weighed against the best
     uint32_t before = 0;     // steps: the best before that win; 0 for none

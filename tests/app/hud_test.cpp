@@ -350,14 +350,16 @@ TEST_F(HudTest, TheCardTellsTimeBestReasonAndKeys) {
 }
 
 // A gate's difference stands under the timer, in the best's place, while it is shown: the
-// sign and the tenths cut from the exact steps, green ahead, red behind; the card hides it.
+// sign and the tenths cut from the exact steps, green ahead, red behind, and a tie (under a
+// tenth either way: "+0.0", "-0.0") neither; the card hides it.
 TEST_F(HudTest, ASplitShowsUnderTheTimerGreenAheadRedBehind) {
     renderSettings.showFrameTime = false;
     const struct {
         int32_t steps;
         const char* text;
         int colour;  // -1 green, +1 red, 0 neither
-    } cases[] = {{-24, "-0.4", -1}, {-5, "-0.0", -1}, {0, "0.0", 0}, {72, "+1.2", 1}, {-3601, "-60.0", -1}};
+    } cases[] = {{-24, "-0.4", -1}, {-6, "-0.1", -1}, {-5, "-0.0", 0}, {0, "0.0", 0},
+                 {1, "+0.0", 0},    {5, "+0.0", 0},   {6, "+0.1", 1},  {72, "+1.2", 1}, {-3601, "-60.0", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         HudRun run;

@@ -10,8 +10,11 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 
+#include "app/hud.h"
 #include "app/keys.h"
 #include "app/shell.h"
 #include "physics/actor.h"
@@ -419,6 +422,222 @@ TEST_F(SceneTest, ALevelWithoutCheckpointsKeepsNoRecord) {
     EXPECT_FALSE(level->run.newBest());
     EXPECT_FALSE(level->run.bestTime().hasBest());
     EXPECT_EQ(level->run.note(), "Not a record: the track has no checkpoints");
+}
+
+// The record rule on the real level, with the player's records in a temporary data folder
+// as start-up would point the run at them: what a run that may not be a record leaves there.
+class RecordRuleTest : public test::SceneTest {
+protected:
+    void TearDown() override {
+        if (!dataHome.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dataHome, ignored);
+        }
+        test::SceneTest::TearDown();
+    }
+
+    vec3 heroAt() const { return level->player->getPosition(); }
+    vec3 crateAt() const { return level->objects[scene::kFinishIndex]->getPosition(); }
+    const levelgen::LevelLayout& layout() const { return levelgen::levelLayout(); }
+
+    // An empty record for this test; the best-time file's path.
+    std::string useTemporaryRecord() {
+        char pattern[] = "/tmp/quarn_rule_XXXXXX";
+        dataHome = mkdtemp(pattern);
+        const std::string file = dataHome + "/quarn/best_time";
+        testing::internal::CaptureStderr();  // "no record yet"
+        level->run.useRecords(trial::BestTime(file), trial::SegmentBests(level->run.checkpoints().table().size() + 1));
+        testing::internal::GetCapturedStderr();
+        return file;
+    }
+
+    // The autopilot plays on until a result; each step `beforeStep` may put the hero elsewhere.
+    void autopilotFinishes(const std::function<void()>& beforeStep = nullptr) {
+        test::Autopilot pilot(layout(), keys);
+        test::FramePacer pacer(1.0 / 60.0);
+        pacer.play(*level, 90.0, [&] {
+            if (level->gameWon || level->gameOver) {
+                return true;
+            }
+            if (beforeStep) {
+                beforeStep();
+            }
+            pilot.steer(heroAt(), level->player->getOrientation(), crateAt(), static_cast<float>(1.0 / 60.0));
+            return false;
+        });
+        keys.releaseAll();
+    }
+
+    // A win (the hero put in the finish box) of a run that passed every gate.
+    void winThroughEveryGate() {
+        trial::Checkpoints gates = level->run.checkpoints();
+        for (const trial::CheckpointGate& gate : gates.table()) {
+            gates.step(gate.centre - gate.forward, gate.centre + gate.forward);
+        }
+        level->run.setCheckpoints(gates);
+        const vec3 c = crateAt();
+        level->player->controller->setPosition(physics::ExtendedVec3(c.x, c.y + 2.0f, c.z));
+        step(1.0f / 60.0f);
+    }
+
+    std::string dataHome;
+};
+
+// A run that skips exactly one gate (the hero put past it, as if he had gone round it) and
+// then plays on through the rest to the crate wins, but sets no record and writes none: the
+// first gate, a middle one and the last.
+class MissedGateTest : public RecordRuleTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MissedGateTest, AWinThatMissedOneGateSetsNoRecord) {
+    const std::string file = useTemporaryRecord();
+    const std::vector<trial::CheckpointGate>& gates = level->run.checkpoints().table();
+    ASSERT_GE(gates.size(), 3u);
+    const size_t missed = GetParam() < 0 ? 0 : (GetParam() > 0 ? gates.size() - 1 : gates.size() / 2);
+    const trial::CheckpointGate& gate = gates[missed];
+    // Past the gate's plane, on the centreline, where no rock stands near.
+    const std::vector<levelgen::Waypoint>& track = layout().track;
+    size_t beyond = 0;
+    for (size_t i = 0; i + 1 < track.size() && beyond == 0; ++i) {
+        const vec3 at(track[i].x, gate.centre.y, track[i].z);
+        bool clear = glm::dot(at - gate.centre, gate.forward) > 3.0f && glm::length(at - gate.centre) < 12.0f;
+        for (const glm::vec3& rock : layout().rocks) {
+            clear = clear && glm::length(vec2(rock.x - at.x, rock.z - at.z)) > 3.5f;
+        }
+        beyond = clear ? i : 0;
+    }
+    ASSERT_NE(beyond, 0u) << "no clear spot past gate " << missed;
+    bool skipped = false;
+    autopilotFinishes([&] {
+        // A few metres before the gate's plane he is taken past it.
+        const float before = glm::dot(heroAt() - gate.centre, gate.forward);
+        if (!skipped && before > -4.0f && before < 0.0f && glm::length(heroAt() - gate.centre) < 8.0f) {
+            skipped = true;
+            ASSERT_EQ(level->run.checkpoints().passed(), missed);
+            const levelgen::Waypoint& at = track[beyond];
+            const levelgen::Waypoint& next = track[std::min(beyond + 1, track.size() - 1)];
+            test::placeHero(*level, layout(), at.x, at.z, glm::normalize(vec3(next.x - at.x, 0.0f, next.z - at.z)));
+        }
+    });
+    ASSERT_TRUE(skipped) << "never came to gate " << missed;
+    ASSERT_TRUE(level->gameWon) << level->run.note();
+    EXPECT_FALSE(level->gameOver);
+    EXPECT_EQ(level->run.checkpoints().passed(), missed) << "the gates count in order: none after the missed one";
+    EXPECT_TRUE(level->run.record().isRecord()) << "still in the corridor all the way";
+    EXPECT_FALSE(level->run.newBest());
+    EXPECT_FALSE(level->run.recordWin());
+    EXPECT_FALSE(level->run.bestTime().hasBest());
+    EXPECT_EQ(level->run.note(), "Not a record: the track was left");
+    EXPECT_FALSE(std::filesystem::exists(file)) << "a best was written";
+}
+
+// Played at 60 frames a second, like the other runs of the autopilot the normal build keeps.
+std::string missedGateName(const ::testing::TestParamInfo<int>& info) {
+    return std::string(info.param < 0 ? "first" : (info.param > 0 ? "last" : "middle")) + "_60fps";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, MissedGateTest, ::testing::Values(-1, 0, 1), missedGateName);
+
+// Every way a record run ends makes it practice, with its reason, from that step on: the
+// timer says so, and a win after it through every gate sets no record and writes none. Each
+// on its own fresh run: a rock, a fall, the crate lost, leaving the corridor.
+TEST_F(RecordRuleTest, EveryWayARecordRunEndsMakesItPracticeWithItsReason) {
+    const char* lost = "Not a record: the run was lost";
+    struct EndCase {
+        const char* name;
+        const char* reason;
+        const char* note;  // the card's line at the loss; empty: no loss
+        bool winAfter;     // the track can still be won after R
+    };
+    const EndCase cases[] = {
+        {"a rock", lost, "You touched a rock", true},
+        {"a fall", lost, "You fell into the lake", true},
+        {"the crate lost", lost, "The crate fell into the lake", false},
+        {"leaving the corridor", "Off the track: not a record", "", true},
+    };
+    const std::string file = useTemporaryRecord();
+    test::FramePacer pacer(1.0 / 60.0);
+    for (const EndCase& c : cases) {
+        level->startNewRun();
+        ASSERT_TRUE(level->run.isRecord()) << c.name;
+        const std::string name = c.name;
+        if (name == "a rock") {
+            const vec3 spot = test::spotFacingARock(layout());
+            test::placeHero(*level, layout(), spot.x, spot.z, vec3(0.0f, 0.0f, -1.0f));
+            keys.press(GLFW_KEY_UP);
+            pacer.play(*level, 2.0, [&] { return level->gameOver; });
+        } else if (name == "a fall") {
+            keys.press(GLFW_KEY_LEFT);
+            pacer.play(*level, 1.0);
+            keys.release(GLFW_KEY_LEFT);
+            keys.press(GLFW_KEY_UP);
+            pacer.play(*level, 4.0, [&] { return level->gameOver; });
+        } else if (name == "the crate lost") {
+            // Dropped into the lake beside the ridge.
+            auto* crateObject = static_cast<scene::Geometry*>(level->objects[scene::kFinishIndex].get());
+            physics::RigidDynamic* crate = crateObject->dynamicActor;
+            const vec3 c0 = crateAt();
+            crate->setGlobalPose(physics::Transform(vec3(c0.x + 20.0f, -3.0f, c0.z)), true);
+            pacer.play(*level, 0.5, [&] { return level->gameOver; });
+        } else {
+            // Lifted well out over the lake, alive in the air for the step that leaves.
+            const vec3 p = heroAt();
+            const vec3 out = p + vec3(-12.0f, 2.0f, 0.0f);
+            level->player->controller->setPosition(physics::ExtendedVec3(out.x, out.y, out.z));
+            step(1.0f / 60.0f);
+            EXPECT_FALSE(level->gameOver) << c.name;
+            test::placeHero(*level, layout(), p.x, p.z, vec3(0.0f, 0.0f, -1.0f));
+        }
+        keys.releaseAll();
+        EXPECT_EQ(level->gameOver, c.note[0] != '\0') << c.name;
+        EXPECT_EQ(level->run.note(), c.note) << c.name;
+        EXPECT_FALSE(level->run.isRecord()) << c.name;
+        trial::RunSnapshot shown = level->run.snapshot();
+        EXPECT_TRUE(shown.practice) << c.name;
+        EXPECT_EQ(shown.practiceNote, c.reason) << c.name;
+
+        // R: on as practice (backing off a rock, held with R).
+        keys.press(GLFW_KEY_R);
+        keys.press(GLFW_KEY_DOWN);
+        pacer.play(*level, 0.3);
+        keys.releaseAll();
+        pacer.play(*level, 0.5);
+        EXPECT_EQ(level->gameOver, !c.winAfter) << c.name << ": " << level->run.note();
+        EXPECT_EQ(level->run.snapshot().practiceNote, c.reason) << c.name;
+        if (c.winAfter) {
+            winThroughEveryGate();
+            ASSERT_TRUE(level->gameWon) << c.name;
+            EXPECT_FALSE(level->run.newBest()) << c.name;
+            EXPECT_EQ(level->run.note(), c.reason) << c.name;
+        }
+        EXPECT_FALSE(level->run.bestTime().hasBest()) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(file)) << c.name << ": a best was written";
+    }
+}
+
+// A track whose corridor table is damaged (read as none) holds no run to the track: the
+// timer says from the start that no record is kept, and a win through every gate says so
+// on the card, with no "New best!", and writes no best.
+TEST_F(RecordRuleTest, ATrackWithoutACorridorSetsNoRecordAndTheCardSaysSo) {
+    const std::string file = useTemporaryRecord();
+    testing::internal::CaptureStderr();
+    level->run.setCorridor(trial::Corridor::load(dataHome + "/no_such_track.dae"));
+    testing::internal::GetCapturedStderr();
+    level->startNewRun();
+    EXPECT_EQ(level->run.snapshot().practiceNote, "Not a record: the track has no corridor");
+    keys.tap(GLFW_KEY_UP);
+    step(1.0f / 60.0f);
+    winThroughEveryGate();
+    ASSERT_TRUE(level->gameWon);
+    EXPECT_FALSE(level->run.newBest());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    std::vector<std::string> lines;
+    setHudTextSink([&](Shader*, const std::string& text, float, float, float, glm::vec3) { lines.push_back(text); });
+    renderHud();
+    setHudTextSink(nullptr);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Not a record: the track has no corridor"), lines.end());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("New best!"), std::string::npos) << line;
+    }
 }
 
 }  // namespace

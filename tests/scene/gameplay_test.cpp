@@ -11,7 +11,11 @@
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "app/hud.h"
+#include "app/render_settings.h"
 #include "app/shell.h"
 #include "gfx/model.h"
 #include "physics/actor.h"
@@ -73,6 +77,15 @@ protected:
     void expectOnTrack(const char* when) const {
         const levelgen::TrackQuery q = trackUnderHero();
         EXPECT_LT(q.distance, layout().trackHalfWidth - 1.0f) << when;
+        EXPECT_NEAR(heroAt().y - q.surfaceY, kHeroCentre, 0.1f) << when;
+        EXPECT_FALSE(level->gameOver) << when;
+    }
+
+    // On the flat snow, his whole foot on it (his centre at least his radius inside its
+    // edge), standing, the run going on.
+    void expectOnFlatSnow(const char* when) const {
+        const levelgen::TrackQuery q = trackUnderHero();
+        EXPECT_LE(q.distance, layout().trackHalfWidth - 0.95f) << when;
         EXPECT_NEAR(heroAt().y - q.surfaceY, kHeroCentre, 0.1f) << when;
         EXPECT_FALSE(level->gameOver) << when;
     }
@@ -269,7 +282,10 @@ TEST_F(GameplayTest, OnTheCratesEdgeTheRunGoesOnUntilTheWinSpot) {
     EXPECT_EQ(level->wayToTheWinSpot(), scene::WinSpotWay::None);
 }
 
-TEST_P(FrameRateTest, SteppingOffTheTrackIsLostAndRCannotSaveIt) {
+// Off the track the lake takes the hero; R brings him back where he last stood on the
+// track, facing along it, and the run goes on from there as practice, its clock from where
+// it stood. Left in the water he would only be lost again at once.
+TEST_P(FrameRateTest, SteppingOffTheTrackIsLostAndRBringsHimBackAsPractice) {
     keys.press(GLFW_KEY_LEFT);
     play(1.0);
     keys.release(GLFW_KEY_LEFT);
@@ -278,11 +294,33 @@ TEST_P(FrameRateTest, SteppingOffTheTrackIsLostAndRCannotSaveIt) {
     ASSERT_TRUE(level->gameOver);
     EXPECT_LT(heroAt().y, kFallHeight);
     EXPECT_GT(trackUnderHero().distance, layout().trackHalfWidth);
+    const uint32_t clockAtLoss = level->run.clock().steps();
 
     keys.release(GLFW_KEY_UP);
     keys.press(GLFW_KEY_R);
-    play(0.5);
-    EXPECT_TRUE(level->gameOver);
+    pacer.play(*level, 0.1);
+    keys.release(GLFW_KEY_R);
+    EXPECT_FALSE(level->gameOver);
+    expectOnFlatSnow("just after R");
+    // Where he walked off: by the start, facing along the track (-z there).
+    EXPECT_NEAR(heroAt().z, layout().start.z, 1.0f);
+    EXPECT_NEAR(glm::dot(hero()->getOrientation(), vec3(0.0f, 0.0f, -1.0f)), 1.0f, 1e-3f);
+    const vec3 bodyForward = -vec3(hero()->modelMatrix[1]);
+    EXPECT_NEAR(glm::dot(bodyForward, hero()->getOrientation()), 1.0f, 1e-3f) << "the body faces the way too";
+    // The camera is behind him at once, not still looking at the lake.
+    const vec3 eye = vec3(hero()->modelMatrix * vec4(0.0f, scene::kChaseBehind, scene::kChaseAbove, 1.0f));
+    EXPECT_NEAR(glm::length(vec2(level->camera->eye.x - eye.x, level->camera->eye.z - eye.z)), 0.0f, 0.5f);
+    EXPECT_FALSE(level->run.isRecord());
+    EXPECT_EQ(level->run.snapshot().practiceNote, "Not a record: the run was lost");
+
+    // He stands there, and walks on along the track.
+    play(1.0);
+    expectOnFlatSnow("standing after R");
+    keys.press(GLFW_KEY_UP);
+    play(1.0);
+    keys.release(GLFW_KEY_UP);
+    expectOnFlatSnow("walking on after R");
+    EXPECT_GT(level->run.clock().steps(), clockAtLoss);
 }
 
 TEST_P(FrameRateTest, AutopilotPlaysToTheCrateAndWins) {
@@ -308,6 +346,173 @@ TEST_P(FrameRateTest, AutopilotPlaysToTheCrateAndWins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, FrameRateTest, ::testing::ValuesIn(kFrameCases), frameCaseName);
+
+// Per-track cases are named trackN: the sanitizer's run keeps track 1's only.
+std::string trackName(const ::testing::TestParamInfo<int>& info) {
+    return "track" + std::to_string(info.param);
+}
+
+// R after a fall on every track (each has its lake): walked off the track to the left by
+// the start, to the right in its middle, and to the inner side of its sharpest bend, the
+// hero comes back standing on that track's flat snow, facing along it, and stays there.
+class BackOnTrackTest : public test::SceneTest, public ::testing::WithParamInterface<int> {
+protected:
+    BackOnTrackTest() { trackNumber = GetParam(); }
+};
+
+TEST_P(BackOnTrackTest, RAfterAFallStandsHimOnTheTrackFacingAlongIt) {
+    const levelgen::LevelLayout& layout = levelgen::levelLayout(trackNumber);
+    const std::vector<levelgen::Waypoint>& track = layout.track;
+    const auto wayAt = [&](size_t i) {
+        const size_t a = std::min(i, track.size() - 2);
+        return glm::normalize(vec3(track[a + 1].x - track[a].x, 0.0f, track[a + 1].z - track[a].z));
+    };
+    // No rock near where he walks off: the fall, not a rock, must end the run.
+    const auto clearOfRocks = [&](size_t i) {
+        for (const glm::vec3& rock : layout.rocks) {
+            if (glm::length(vec2(rock.x - track[i].x, rock.z - track[i].z)) < 6.0f) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto clearFrom = [&](size_t i) {
+        while (i + 2 < track.size() && !clearOfRocks(i)) {
+            ++i;
+        }
+        return i;
+    };
+    // The sharpest bend: the greatest turn over 5 m either side; its inner side is the way it
+    // turns (left: positive).
+    size_t bend = 5;
+    float sharpest = 0.0f;
+    for (size_t i = 5; i + 6 < track.size(); ++i) {
+        const vec3 in = wayAt(i - 5);
+        const vec3 out = wayAt(i);
+        const float turn = std::atan2(in.z * out.x - in.x * out.z, glm::dot(in, out));
+        if (std::fabs(turn) > std::fabs(sharpest) && clearOfRocks(i)) {
+            sharpest = turn;
+            bend = i;
+        }
+    }
+    struct Spot {
+        const char* name;
+        size_t waypoint;
+        bool left;  // walks off to the left of the track's way
+    };
+    const Spot spots[] = {
+        {"by the start", clearFrom(0), true},
+        {"in the middle", clearFrom(track.size() / 2), false},
+        {"at the sharpest bend's inner side", bend, sharpest > 0.0f},
+    };
+    test::FramePacer pacer(1.0 / 60.0);
+    for (const Spot& spot : spots) {
+        level->startNewRun();
+        const levelgen::Waypoint& w = track[spot.waypoint];
+        const vec3 way = wayAt(spot.waypoint);
+        // A quarter turn anticlockwise seen from above is the left.
+        const vec3 left(way.z, 0.0f, -way.x);
+        test::placeHero(*level, layout, w.x, w.z, spot.left ? left : -left);
+        keys.press(GLFW_KEY_UP);
+        pacer.play(*level, 4.0, [&] { return level->gameOver; });
+        keys.releaseAll();
+        ASSERT_TRUE(level->gameOver) << spot.name << ": never fell";
+        ASSERT_EQ(level->run.note(), "You fell into the lake") << spot.name;
+
+        keys.press(GLFW_KEY_R);
+        pacer.play(*level, 0.1);
+        keys.release(GLFW_KEY_R);
+        pacer.play(*level, 1.0);
+        const vec3 p = level->player->getPosition();
+        const levelgen::TrackQuery q = levelgen::queryTrack(layout, p.x, p.z);
+        EXPECT_FALSE(level->gameOver) << spot.name << ": " << level->run.note();
+        EXPECT_LE(q.distance, layout.trackHalfWidth - 0.95f) << spot.name;
+        EXPECT_NEAR(p.y - q.surfaceY, kHeroCentre, 0.1f) << spot.name;
+        // Back near where he walked off, facing the track's way there.
+        EXPECT_LT(glm::length(vec2(p.x - w.x, p.z - w.z)), layout.trackHalfWidth) << spot.name;
+        size_t nearest = 0;
+        for (size_t i = 0; i < track.size(); ++i) {
+            if (glm::length(vec2(track[i].x - p.x, track[i].z - p.z)) <
+                glm::length(vec2(track[nearest].x - p.x, track[nearest].z - p.z))) {
+                nearest = i;
+            }
+        }
+        EXPECT_GT(glm::dot(level->player->getOrientation(), wayAt(nearest)), 0.99f) << spot.name;
+        EXPECT_FALSE(level->run.isRecord()) << spot.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, BackOnTrackTest, ::testing::Range(1, levelgen::kTrackCount + 1), trackName);
+
+// The corridor reaches 4 m beyond the track's flat snow (track 4's broad slope by the lake
+// lies in it): in its last 2 m a record run is warned, with the way back, before it leaves;
+// never on the track or its shoulder. Read from the overlay as it draws the scene's run, one
+// step after the hero is put there, facing along the track with the track on his left.
+class CorridorWarningTest : public test::SceneTest, public ::testing::WithParamInterface<int> {
+protected:
+    CorridorWarningTest() { trackNumber = GetParam(); }
+};
+
+TEST_P(CorridorWarningTest, TheLastMetresOfTheCorridorWarnAndTheTrackDoesNot) {
+    const levelgen::LevelLayout& layout = levelgen::levelLayout(trackNumber);
+    const trial::CorridorTable& corridor = level->run.corridor().data();
+    ASSERT_TRUE(level->run.corridor().hasTable());
+    const float edge = corridor.halfWidth + corridor.margin;
+    struct OffsetCase {
+        const char* name;
+        float across;  // metres right of the centreline
+        bool warned;
+        bool record;   // still a record run after the step
+    };
+    const OffsetCase cases[] = {
+        {"on the centreline", 0.0f, false, true},
+        {"at the flat snow's edge", corridor.halfWidth - 0.1f, false, true},
+        {"on the shoulder", corridor.halfWidth + 1.0f, false, true},
+        {"just before the last 2 m", edge - trial::kCorridorWarning - 0.3f, false, true},
+        {"in the last 2 m", edge - trial::kCorridorWarning + 0.3f, true, true},
+        {"at the corridor's edge", edge - 0.3f, true, true},
+        {"beyond it", edge + 0.5f, false, false},
+    };
+    // Where the rocks are farthest from the track in its middle third: none is touched here.
+    size_t at = layout.track.size() / 3;
+    float clearest = 0.0f;
+    for (size_t i = layout.track.size() / 3; i < 2 * layout.track.size() / 3; ++i) {
+        float nearest = 1e9f;
+        for (const glm::vec3& rock : layout.rocks) {
+            nearest = std::min(nearest, glm::length(vec2(rock.x - layout.track[i].x, rock.z - layout.track[i].z)));
+        }
+        if (nearest > clearest) {
+            clearest = nearest;
+            at = i;
+        }
+    }
+    const levelgen::Waypoint& w = layout.track[at];
+    const levelgen::Waypoint& next = layout.track[at + 1];
+    const vec3 way = glm::normalize(vec3(next.x - w.x, 0.0f, next.z - w.z));
+    const vec3 right(-way.z, 0.0f, way.x);
+    std::vector<std::string> lines;
+    setHudTextSink([&](Shader*, const std::string& text, float, float, float, glm::vec3) { lines.push_back(text); });
+    renderSettings.showHelp = false;
+    for (const OffsetCase& c : cases) {
+        level->startNewRun();
+        const vec3 spot = vec3(w.x, 0.0f, w.z) + right * c.across;
+        test::placeHero(*level, layout, spot.x, spot.z, way);
+        step(1.0f / 60.0f);
+        lines.clear();
+        renderHud();
+        const bool warned = std::find(lines.begin(), lines.end(), "Back to the track") != lines.end();
+        const float off = level->run.corridor().distance(level->player->getPosition());
+        EXPECT_EQ(warned, c.warned) << c.name << ", " << off << " m off";
+        EXPECT_EQ(level->run.isRecord(), c.record) << c.name;
+        if (c.warned) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), "It is to your left"), lines.end()) << c.name;
+        }
+    }
+    setHudTextSink(nullptr);
+    renderSettings.showHelp = true;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, CorridorWarningTest, ::testing::Range(1, levelgen::kTrackCount + 1), trackName);
 
 // On a 144 Hz screen the steps and the frames never line up; the drawn hero still moves on
 // by the same amount every frame, neither standing still for a frame nor leaping a step.

@@ -9,15 +9,21 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/gamepad.h"
+#include "app/hud.h"
 #include "app/keys.h"
 #include "app/shell.h"
+#include "app/startup.h"
 #include "app/track_menu.h"
 #include "physics/actor.h"
 #include "scene/plome.h"
 #include "tests/support/scene_fixture.h"
+#include "trial/ghost_file.h"
+#include "trial/segment_bests.h"
 #include "trial/tracks.h"
 
 namespace quarn {
@@ -327,6 +333,64 @@ TEST_F(RunTest, AWinSetsTheBestTimeOnlyWhenItIsFaster) {
     EXPECT_EQ(relaunched.bestSteps(), 1u);
 }
 
+// The card of a record win slower than the best names the best's medal, its difference to
+// the best and the sum of best as the player's records on disk hold them, not as this run
+// would: a best of 27.0 s (gold on track 1, under 28.5 s) and a win of 30.5 s (silver), with a
+// sum of best of about 25.0 s that the win's own segments cannot lower.
+TEST_F(RunTest, TheCardsMedalDifferenceAndSumOfBestComeFromTheRecords) {
+    const std::string file = useTemporaryRecord();
+    const std::optional<trial::TrackIdentity> identity = trial::trackIdentity(level->levelFile);
+    ASSERT_TRUE(identity);
+    const std::string ghost = trial::ghostPath(file, 1);
+    const size_t segments = level->run.checkpoints().table().size() + 1;
+    const uint32_t best = 1620;      // steps: 27.0 s
+    const uint32_t segment = 1500 / static_cast<uint32_t>(segments);
+    testing::internal::CaptureStderr();
+    {
+        // An earlier launch's records, written by their own writers.
+        trial::BestTime earlier(file, identity->whole, ghost, false);
+        std::vector<uint32_t> splits;
+        for (size_t gate = 1; gate < segments; ++gate) {
+            splits.push_back(static_cast<uint32_t>(gate) * best / static_cast<uint32_t>(segments));
+        }
+        ASSERT_TRUE(earlier.record(best, nullptr, splits));
+        trial::SegmentBests sums(trial::segmentsPath(file), identity->whole, segments, false);
+        for (size_t i = 0; i < segments; ++i) {
+            sums.offer(i, segment);
+        }
+    }
+    // This launch reads them as start-up does.
+    level->run.useRecords(trial::BestTime(file, identity->whole, ghost, true),
+                          trial::SegmentBests(trial::segmentsPath(file), identity->whole, segments, true));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(level->run.bestTime().bestSteps(), best);
+    const uint32_t sumOfBest = segment * static_cast<uint32_t>(segments);
+    ASSERT_EQ(level->run.segmentBests().sum(), std::optional<uint32_t>(sumOfBest));
+
+    keys.tap(GLFW_KEY_LEFT);
+    stepFor(30.5f - kDt, kDt);
+    passEveryGate();
+    winNow();
+    ASSERT_EQ(level->run.clock().steps(), 1830u);
+    ASSERT_TRUE(level->run.recordWin());
+    EXPECT_FALSE(level->run.newBest());
+
+    std::vector<std::string> lines;
+    setHudTextSink([&](Shader*, const std::string& text, float, float, float, glm::vec3) { lines.push_back(text); });
+    renderHud();
+    setHudTextSink(nullptr);
+    std::string card;
+    for (const std::string& line : lines) {
+        card += line + "|";
+    }
+    EXPECT_NE(card.find("Time: 30.5 s   |+3.5|"), std::string::npos) << card;
+    EXPECT_NE(card.find("|Best: 27.0 s|"), std::string::npos) << card;
+    EXPECT_NE(card.find("|Gold medal|"), std::string::npos) << card;
+    EXPECT_EQ(card.find("Silver"), std::string::npos) << card;
+    EXPECT_EQ(card.find("New"), std::string::npos) << card;
+    EXPECT_NE(card.find("Sum of best: " + tenthsText(sumOfBest) + " s|"), std::string::npos) << card;
+}
+
 // Another track is asked for only on a card: N for the next, or TAB's list, where the arrows
 // choose and ENTER plays the choice (the frame loop then builds it).
 TEST_F(RunTest, OnACardNAndTheTrackListAskForAnotherTrack) {
@@ -371,6 +435,56 @@ TEST_F(RunTest, OnACardNAndTheTrackListAskForAnotherTrack) {
     EXPECT_FALSE(trackMenu.open);
     EXPECT_TRUE(level->run.paused()) << "Start in the list is no new run here";
     requestedTrack = 0;
+}
+
+// N or ENTER to a track whose level file is damaged: the track in play stays, and the
+// status line says which track cannot be played and why (the line standard error has), for
+// long enough to read it. Played in a copy of the asset folder (links to every file) whose
+// track 2 file is cut short.
+TEST_F(RunTest, ATrackWhoseLevelFileIsDamagedSaysWhyOnScreen) {
+    namespace fs = std::filesystem;
+    const fs::path assets = fs::current_path();
+    char pattern[] = "/tmp/quarn_assets_XXXXXX";
+    dataHome = mkdtemp(pattern);
+    const fs::path copy = dataHome;
+    const std::string damaged = trial::findTrack(2)->levelFile;
+    // Links to everything but the folders on the way to the damaged file, which are made
+    // anew holding links to everything else.
+    std::function<void(const fs::path&, const fs::path&)> mirror = [&](const fs::path& from, const fs::path& to) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+            const fs::path relative = fs::relative(entry.path(), assets);
+            const fs::path target = to / entry.path().filename();
+            if (relative == fs::path(damaged)) {
+                std::ofstream(target) << "<?xml version=\"1.0\"?><COLLADA";
+            } else if (entry.is_directory() && fs::path(damaged).string().rfind(relative.string() + "/", 0) == 0) {
+                fs::create_directory(target);
+                mirror(entry.path(), target);
+            } else {
+                fs::create_symlink(entry.path(), target);
+            }
+        }
+    };
+    mirror(assets, copy);
+    fs::current_path(copy);
+    testing::internal::CaptureStderr();
+    statusMessage.clear();
+    statusMessageTime = 0.0f;
+    pressKey(GLFW_KEY_P);
+    pressKey(GLFW_KEY_N);
+    ASSERT_EQ(requestedTrack, 2);
+    requestedTrack = 0;
+    const bool switched = switchToTrack(2);
+    const std::string error = testing::internal::GetCapturedStderr();
+    fs::current_path(assets);
+
+    EXPECT_FALSE(switched);
+    EXPECT_EQ(app::scene.get(), level) << "the track in play stays";
+    EXPECT_EQ(level->trackNumber, 1);
+    ASSERT_FALSE(error.empty());
+    const std::string reason = error.substr(0, error.find('\n'));
+    EXPECT_NE(reason.find(damaged), std::string::npos) << reason;
+    EXPECT_EQ(statusMessage, "Track 2 cannot be played: " + reason);
+    EXPECT_GT(statusMessageTime, 3.0f) << "longer than a setting's word";
 }
 
 }  // namespace

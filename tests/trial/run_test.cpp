@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,158 @@ TEST_F(RunStatesTest, AReplaysRunKeepsNoRecordOfTheBestBefore) {
     run.startReplay();
     EXPECT_FALSE(run.bestTime().hasBest());
     EXPECT_FALSE(run.segmentBests().sum());
+}
+
+// R after a fall puts the hero back where he last stood with his whole foot on the flat snow
+// (the track's 3 m half-width less the 1 m inset), facing along the track; after a rock or
+// the crate, and before he has stood anywhere, R leaves him where he is. ENTER forgets the
+// spot with the run.
+TEST_F(RunStatesTest, RAfterAFallGivesTheLastSpotOnTheFlatSnowFacingAlongTheTrack) {
+    const glm::vec3 facingAcross(1.0f, 0.0f, 0.0f);
+    struct FootingCase {
+        const char* name;
+        std::vector<glm::vec3> stoodAt;  // in order, each after a move
+        bool rock;                       // lost to a rock instead of a fall
+        bool spot;                       // R gives a spot
+        glm::vec3 expected;
+    };
+    const FootingCase cases[] = {
+        {"stood on the middle", {glm::vec3(0.0f, 1.0f, -3.0f)}, false, true, glm::vec3(0.0f, 1.0f, -3.0f)},
+        {"the last of two", {glm::vec3(0.0f, 1.0f, -3.0f), glm::vec3(-1.5f, 1.0f, -6.0f)}, false, true,
+         glm::vec3(-1.5f, 1.0f, -6.0f)},
+        {"at the inset's edge", {glm::vec3(2.0f, 1.0f, -6.0f)}, false, true, glm::vec3(2.0f, 1.0f, -6.0f)},
+        // On the flat snow, but half over the shoulder: the spot before it stands.
+        {"then near the edge", {glm::vec3(0.5f, 1.0f, -6.0f), glm::vec3(2.5f, 1.0f, -7.0f)}, false, true,
+         glm::vec3(0.5f, 1.0f, -6.0f)},
+        {"then on the shoulder", {glm::vec3(0.5f, 1.0f, -6.0f), glm::vec3(3.5f, 0.5f, -7.0f)}, false, true,
+         glm::vec3(0.5f, 1.0f, -6.0f)},
+        {"never on the flat snow", {glm::vec3(3.5f, 0.5f, -7.0f)}, false, false, glm::vec3(0.0f)},
+        {"lost to a rock", {glm::vec3(0.0f, 1.0f, -3.0f)}, true, false, glm::vec3(0.0f)},
+    };
+    for (const FootingCase& c : cases) {
+        TrackRun t;
+        for (const glm::vec3& at : c.stoodAt) {
+            t.step(moving(kStart, at));
+            t.run.standOnGround(at, facingAcross);
+        }
+        t.step(with({}, c.rock ? &StepFacts::rock : &StepFacts::fall));
+        t.run.beginStep();
+        const std::optional<TrackSpot> spot = t.run.pressRetry();
+        t.run.endStep(nullptr);
+        ASSERT_EQ(spot.has_value(), c.spot) << c.name;
+        EXPECT_FALSE(t.run.over()) << c.name;
+        EXPECT_FALSE(t.run.isRecord()) << c.name << ": the run goes on as practice";
+        if (spot) {
+            EXPECT_EQ(spot->position, c.expected) << c.name;
+            // The track runs towards -z, whichever way he faced.
+            EXPECT_EQ(spot->facing, glm::vec3(0.0f, 0.0f, -1.0f)) << c.name;
+        }
+    }
+
+    // R again, with nothing to clear, moves him nowhere; nor does R after ENTER's new run.
+    step(moving(kStart, kBeforeGate));
+    run.standOnGround(kBeforeGate, facingAcross);
+    step(with({}, &StepFacts::fall));
+    run.pressNewRun();
+    step(with({}, &StepFacts::fall));
+    run.beginStep();
+    EXPECT_FALSE(run.pressRetry()) << "the spot of the run before";
+    run.endStep(nullptr);
+
+    // Without a corridor nothing tells the flat snow from the rest: any ground counts, and
+    // he keeps his own facing.
+    run.setCorridor(Corridor());
+    run.pressNewRun();
+    step(moving(kStart, kOffTheTrack));
+    run.standOnGround(kOffTheTrack, facingAcross);
+    step(with({}, &StepFacts::fall));
+    run.beginStep();
+    const std::optional<TrackSpot> anywhere = run.pressRetry();
+    ASSERT_TRUE(anywhere);
+    EXPECT_EQ(anywhere->position, kOffTheTrack);
+    EXPECT_EQ(anywhere->facing, facingAcross);
+}
+
+// A track that lacks its gates or its corridor (a damaged table) sets no record: every run
+// on it is practice from its start, its timer says why, no gate's split or segment is kept,
+// and a win through every gate says why on the card and leaves the best alone.
+TEST(RunTables, ATrackWithoutGatesOrCorridorSetsNoRecord) {
+    struct TableCase {
+        const char* name;
+        bool gates;
+        bool corridor;
+        const char* why;
+    };
+    const TableCase cases[] = {
+        {"no corridor", true, false, "Not a record: the track has no corridor"},
+        {"no gates", false, true, "Not a record: the track has no checkpoints"},
+        {"neither", false, false, "Not a record: the track has no checkpoints"},
+    };
+    for (const TableCase& c : cases) {
+        TrackRun t;
+        if (!c.gates) {
+            t.run.setCheckpoints(Checkpoints());
+        }
+        if (!c.corridor) {
+            t.run.setCorridor(Corridor());
+        }
+        t.run.pressNewRun();
+        EXPECT_FALSE(t.run.isRecord()) << c.name;
+        RunSnapshot shown = t.run.snapshot();
+        EXPECT_TRUE(shown.practice) << c.name;
+        EXPECT_EQ(shown.practiceNote, c.why) << c.name;
+        t.step(moving(kBeforeGate, kPastGate));
+        EXPECT_FALSE(t.run.snapshot().split) << c.name << ": no split at the gate";
+        const trial::Run::StepEnd end = t.step(with({}, &StepFacts::finish));
+        EXPECT_TRUE(end.won) << c.name;
+        EXPECT_FALSE(end.newBest) << c.name;
+        EXPECT_EQ(t.run.note(), c.why) << c.name;
+        shown = t.run.snapshot();
+        EXPECT_FALSE(shown.recordWin) << c.name;
+        EXPECT_FALSE(shown.newBest) << c.name;
+        EXPECT_FALSE(t.run.bestTime().hasBest()) << c.name;
+        EXPECT_EQ(t.run.segmentBests().bests(), std::vector<uint32_t>(2, 0u)) << c.name << ": no segment kept";
+    }
+}
+
+// The corridor (3 m of track, 1 m of margin here, so its last 2 m are 2-4 m off the
+// centreline, and only the part beyond the track's 3 m warns) warns a record run in its
+// last metres off the track, with the way back to the track's nearest point; never on the
+// track, never once the run is practice, never under a card.
+TEST_F(RunStatesTest, TheCorridorsLastMetresOffTheTrackWarnWithTheWayBack) {
+    struct WarningCase {
+        float across;  // metres off the centreline, to +x
+        bool warned;
+    };
+    const WarningCase cases[] = {
+        {0.0f, false}, {2.9f, false}, {3.1f, true}, {3.9f, true}, {-3.5f, true},
+    };
+    for (const WarningCase& c : cases) {
+        TrackRun t;
+        const glm::vec3 at(c.across, 0.0f, -6.0f);
+        t.step(moving(kStart, at));
+        const RunSnapshot shown = t.run.snapshot();
+        ASSERT_EQ(shown.wayBack.has_value(), c.warned) << c.across;
+        if (c.warned) {
+            EXPECT_NEAR(shown.wayBack->x, c.across > 0.0f ? -1.0f : 1.0f, 1e-5f) << c.across;
+            EXPECT_NEAR(shown.wayBack->y, 0.0f, 1e-5f) << c.across;
+        }
+    }
+    const glm::vec3 nearTheEdge(3.5f, 0.0f, -6.0f);
+    EXPECT_FALSE(run.snapshot().wayBack) << "before any move";
+    step(moving(kStart, nearTheEdge));
+    ASSERT_TRUE(run.snapshot().wayBack);
+    run.pressPause();
+    EXPECT_TRUE(run.snapshot().wayBack) << "the pause keeps the run as it was";
+    run.pressPause();
+    step(with(moving(nearTheEdge, nearTheEdge), &StepFacts::rock));
+    EXPECT_FALSE(run.snapshot().wayBack) << "lost";
+    step(with(moving(nearTheEdge, nearTheEdge), &StepFacts::retry));
+    EXPECT_FALSE(run.snapshot().wayBack) << "practice: the corridor can take nothing more";
+    run.pressNewRun();
+    EXPECT_FALSE(run.snapshot().wayBack) << "a new run at the start";
+    step(moving(kStart, kOffTheTrack));
+    EXPECT_FALSE(run.snapshot().wayBack) << "left: practice";
 }
 
 // The snapshot names the track, the medal its best earns and its targets.
