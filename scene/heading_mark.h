@@ -24,8 +24,9 @@ inline constexpr float kHeadingMarkWidth = 0.32f;  // metres
 inline const vec3 kHeadingMarkTint(0.28f, 0.42f, 0.72f);
 
 // Draws the chevron with the unit box (the program in use must have "model" and the tint)
-// for a hero drawn with heroMatrix (local -y his front, z up), each arm laid on the snow, or
-// on the lake's surface at lakeY where he faces the water.
+// for a hero drawn with heroMatrix (local -y his front, z up), each arm laid on the snow; where
+// he faces the edge, over the drop at the height of the last snow before it (lakeY: the water's
+// surface, which counts as ground below the ridge).
 void drawHeadingMark(Shader* shader, Cube& box, const mat4& heroMatrix, const TerrainHeight& ground, float lakeY);
 
 }  // namespace quarn::scene

@@ -257,16 +257,27 @@ TEST_F(ChaseViewTest, TheMarkOnTheSnowShowsWhichWayTheHeroFaces) {
     struct MarkCase {
         size_t waypoint;
         float turnDegrees;  // off the way along the track, positive to the left
+        // Metres inside the flat top's edge on the side he turns to; 0: on the centreline. Facing
+        // the edge from there, the mark lies out over the drop, where the snow ends.
+        float insideEdge = 0.0f;
     };
-    const MarkCase cases[] = {{14, 0.0f}, {14, 25.0f}, {60, -20.0f}, {100, 0.0f}, {100, 20.0f}};
+    const MarkCase cases[] = {{14, 0.0f},  {14, 25.0f},        {60, -20.0f},       {100, 0.0f},
+                              {100, 20.0f}, {14, 70.0f, 1.0f}, {100, -70.0f, 1.0f}};
     for (const MarkCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "waypoint " << c.waypoint << ", turned " << c.turnDegrees);
+        SCOPED_TRACE(testing::Message() << "waypoint " << c.waypoint << ", turned " << c.turnDegrees << ", "
+                                        << c.insideEdge << " m inside the edge");
         const levelgen::Waypoint& w = layout().track[c.waypoint];
         const vec3 along = wayAt(c.waypoint);
         const float a = c.turnDegrees * kDegToRad;
         // A left turn turns -z towards -x, as the hero's own turns do.
         const vec3 way(along.x * std::cos(a) + along.z * std::sin(a), 0.0f, along.z * std::cos(a) - along.x * std::sin(a));
-        placeHero(vec3(w.x, 0.0f, w.z), way);
+        vec3 spot(w.x, 0.0f, w.z);
+        if (c.insideEdge > 0.0f) {
+            const vec3 left(along.z, 0.0f, -along.x);
+            const float toSide = c.turnDegrees > 0.0f ? 1.0f : -1.0f;
+            spot += left * (toSide * (layout().trackHalfWidth - c.insideEdge));
+        }
+        placeHero(spot, way);
         renderFrame();
         const std::vector<float> chase = readColour();
         std::vector<float> depth(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -305,13 +316,16 @@ TEST_F(ChaseViewTest, TheMarkOnTheSnowShowsWhichWayTheHeroFaces) {
         const vec3 hero = level->player->getPosition();
         const vec3 seen = glm::normalize(vec3(centre.x - hero.x, 0.0f, centre.z - hero.z));
         const float off = std::acos(std::clamp(glm::dot(seen, way), -1.0f, 1.0f)) / kDegToRad;
-        std::printf("mark at waypoint %zu turned %.0f: %d pixels, %.1f m ahead, %.1f degrees off\n", c.waypoint,
-                    static_cast<double>(c.turnDegrees), marked, static_cast<double>(glm::length(vec2(centre.x - hero.x, centre.z - hero.z))),
-                    static_cast<double>(off));
+        std::printf("mark at waypoint %zu turned %.0f: %d pixels, %.1f m ahead, %.1f degrees off, %.2f m under his feet\n",
+                    c.waypoint, static_cast<double>(c.turnDegrees), marked,
+                    static_cast<double>(glm::length(vec2(centre.x - hero.x, centre.z - hero.z))),
+                    static_cast<double>(off), static_cast<double>(hero.y - 1.35f - centre.y));
         EXPECT_LT(off, 10.0f);
-        // On the snow, a few metres ahead: not on the hero, not on the far track.
+        // On the snow, a few metres ahead: not on the hero, not on the far track. Facing the
+        // edge, part of it lies down the rounded shoulder and the rest over the drop at the
+        // last snow's height: near his feet still, not down by the water.
         EXPECT_NEAR(glm::length(vec2(centre.x - hero.x, centre.z - hero.z)), 6.5f, 2.0f);
-        EXPECT_NEAR(centre.y, hero.y - 1.35f, 0.5f);
+        EXPECT_NEAR(centre.y, hero.y - 1.35f, c.insideEdge > 0.0f ? 1.0f : 0.5f);
     }
 }
 
