@@ -39,6 +39,7 @@ void report(const std::string& line) {
 struct Record {
     uint32_t steps = 0;
     std::optional<uint64_t> track;
+    std::optional<TableHashes> tables;
     std::vector<uint32_t> splits;
     bool splitsDamaged = false;  // a splits line was there but was not rising steps below the time
 };
@@ -109,6 +110,26 @@ std::optional<Record> parseRecord(const std::string& text) {
         while (isBlank(*end)) {
             ++end;
         }
+        if (std::strncmp(end, "tables ", 7) == 0) {
+            TableHashes tables;
+            const char* at = end + 7;
+            for (uint64_t* hash : {&tables.level, &tables.checkpoints, &tables.corridor}) {
+                while (*at == ' ') {
+                    ++at;
+                }
+                errno = 0;
+                *hash = std::strtoull(at, &after, 16);
+                if (after != at + 16 || errno != 0) {
+                    return std::nullopt;
+                }
+                at = after;
+            }
+            record.tables = tables;
+            end = after;
+            while (isBlank(*end)) {
+                ++end;
+            }
+        }
     }
     if (std::strncmp(end, "splits", 6) == 0 && (end[6] == ' ' || end[6] == '\n' || end[6] == '\0')) {
         char* lineEnd = std::strchr(end, '\n');
@@ -131,12 +152,17 @@ std::optional<Record> parseRecord(const std::string& text) {
 
 // Milliseconds: finer than the overlay shows; steps / 60 comes back to the same step.
 // Splits only with the track: they are bound to its gates.
-std::string formatRecord(uint32_t steps, const std::optional<uint64_t>& track, const std::vector<uint32_t>& splits) {
+std::string formatRecord(uint32_t steps, const std::optional<uint64_t>& track, const std::optional<TableHashes>& tables,
+                         const std::vector<uint32_t>& splits) {
     char text[64] = {};
     std::snprintf(text, sizeof(text), "%.3f\n", stepSeconds(steps));
     std::string out = text;
     if (track) {
         out += "track " + identityText(*track) + "\n";
+        if (tables) {
+            out += "tables " + identityText(tables->level) + " " + identityText(tables->checkpoints) + " " +
+                   identityText(tables->corridor) + "\n";
+        }
         if (!splits.empty()) {
             out += "splits";
             for (const uint32_t split : splits) {
@@ -157,6 +183,22 @@ BestTime::BestTime(std::string path) : file(std::move(path)) {
 BestTime::BestTime(std::string path, uint64_t identity, std::string ghostFile, bool setAside)
     : file(std::move(path)), ghost(std::move(ghostFile)), track(identity) {
     load(setAside);
+}
+
+BestTime::BestTime(std::string path, const TrackIdentity& identity, std::string ghostFile, bool setAside)
+    : file(std::move(path)),
+      ghost(std::move(ghostFile)),
+      track(identity.whole),
+      tables(TableHashes{identity.model, identity.checkpoints, identity.corridor}) {
+    load(setAside);
+}
+
+std::optional<BestTimeIdentity> bestTimeIdentity(const std::string& text) {
+    const std::optional<Record> record = parseRecord(text);
+    if (!record || !record->track) {
+        return std::nullopt;
+    }
+    return BestTimeIdentity{*record->track, record->tables};
 }
 
 double BestTime::best() const {
@@ -223,7 +265,7 @@ bool BestTime::record(uint32_t time, const RunRecord* run, const std::vector<uin
         ghostBytes = encodeGhost(*run, *track);
     }
     paths.push_back(file);
-    const std::string text = formatRecord(time, track, kept);
+    const std::string text = formatRecord(time, track, tables, kept);
 
     // Another copy of the game may have written a faster time since this one started: the
     // faster of the two stays, and only a time faster than both is a new best. A record of
