@@ -26,8 +26,9 @@ constexpr size_t kMaxRecordBytes = 64 + kMaxSplits * 9;
 
 // Times are written with three places: one step is "0.017".
 constexpr double kWrittenPrecision = 0.0005;  // seconds
-// Above eleven days: not a run of this game, whatever the file says.
-constexpr double kLongestRun = 1.0e6;  // seconds
+// Above a day: not a run of this game, whatever the file says (a won run that long was
+// walked off the track long before).
+constexpr double kLongestRun = 24.0 * 60.0 * 60.0;  // seconds
 
 void report(const std::string& line) {
     std::fprintf(stderr, "Best time: %s\n", line.c_str());
@@ -207,7 +208,8 @@ double BestTime::best() const {
 
 void BestTime::load(bool setAside) {
     if (file.empty()) {
-        report("no data folder (neither XDG_DATA_HOME nor HOME is set); the best time is not kept");
+        report("no data folder (neither XDG_DATA_HOME nor HOME is set to an absolute folder); the best time is not "
+               "kept");
         return;
     }
     std::string why;
@@ -314,8 +316,9 @@ std::string bestTimePath() {
     if (dataHome != nullptr && dataHome[0] == '/') {
         return std::string(dataHome) + "/quarn/best_time";
     }
+    // A relative HOME would put the records wherever the game was started (the asset folder).
     const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
+    if (home != nullptr && home[0] == '/') {
         return std::string(home) + "/.local/share/quarn/best_time";
     }
     return std::string();

@@ -85,7 +85,8 @@ private:
 };
 
 // Where the record lives: $XDG_DATA_HOME/quarn/best_time, or ~/.local/share/quarn/best_time
-// when XDG_DATA_HOME is unset or not an absolute path; empty when HOME is unset too.
+// when XDG_DATA_HOME is unset or not an absolute path; empty when HOME is unset or not an
+// absolute path either.
 std::string bestTimePath();
 // The record of one track: track 1's is the file above (the one record of the days of one
 // track), another's has the track's number after it ("best_time_track2").

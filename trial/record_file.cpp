@@ -131,6 +131,11 @@ std::string writeTemporary(const std::string& folder, const std::string& path, c
     if (out.get() < 0) {
         return std::string();
     }
+    // The record's permissions stay as the player set them (mkostemp makes 0600).
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        ::fchmod(out.get(), info.st_mode & 07777);
+    }
     bool ok = writeAll(out.get(), bytes) && calls().fsync(out.get()) == 0;
     ok = out.close() && ok;
     if (!ok) {

@@ -15,8 +15,8 @@ namespace {
 
 // A track has a few dozen gates at most; a file larger than this is not ours.
 constexpr size_t kMaxSegmentBytes = 4096;
-// Above eleven days: not a segment of this game, whatever the file says.
-constexpr unsigned long kLongestSegment = 60ul * 1000000ul;  // steps
+// Above a day: not a segment of this game, whatever the file says (as the best time).
+constexpr unsigned long kLongestSegment = 60ul * 24ul * 60ul * 60ul;  // steps
 
 // The first line's word before the track's identity.
 const std::string kHead = "segments ";

@@ -47,6 +47,8 @@ expect_refusal() {
 cp "$ghost" "$work/flipped"
 printf '\x55' | dd of="$work/flipped" bs=1 seek=300 conv=notrunc status=none
 expect_refusal "Replay: $work/flipped: damaged: the checksum does not match" --replay "$work/flipped"
+expect_refusal "Replay: $work/flipped: damaged: the checksum does not match" --replay="$work/flipped"
+expect_refusal "Replay: --replay needs a file" --replay=
 head -c 1000 "$ghost" >"$work/cut"
 expect_refusal "Replay: $work/cut: truncated: declares $(od -An -tu4 -j40 -N4 "$ghost" | tr -d ' ') steps ($(stat -c %s "$ghost") bytes) but holds 1000 bytes" \
     --replay "$work/cut"

@@ -134,6 +134,8 @@ TEST_F(BestTimeTest, ADamagedRecordMeansNoBestWithOneLineAndIsReplacedByTheNextW
         "1e-50", "0.010\n",
         // A flipped byte: '2' ^ 0x40 is 'r'.
         "24.r50\n",
+        // Beyond any run of the game: more than a day.
+        "999999.000\n", "86400.017\n",
     };
     for (const std::string& text : damaged) {
         writeRecord(text);
@@ -512,6 +514,9 @@ TEST_F(BestTimeTest, TheRecordLivesInTheDataHomeElseUnderHome) {
     EXPECT_EQ(bestTimePath(), "/home/player/.local/share/quarn/best_time");
     unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(bestTimePath(), "/home/player/.local/share/quarn/best_time");
+    // A relative HOME, as for the settings: the records would land in the asset folder.
+    setenv("HOME", "relative/home", 1);
+    EXPECT_EQ(bestTimePath(), "");
     unsetenv("HOME");
     EXPECT_EQ(bestTimePath(), "");
 
