@@ -270,6 +270,7 @@ bool replaceRecords(const std::vector<std::string>& paths,
     // Every new record is written whole and synced before any is renamed into place: a full
     // disk or a failed write leaves every record as it was.
     const std::size_t count = std::min(paths.size(), bytes->size());
+    const std::string nothingWritten = count > 1 ? "; none was written" : "; not written";
     std::vector<std::string> temporaries(count);
     const auto removeTemporaries = [&temporaries]() {
         const int saved = errno;
@@ -289,12 +290,13 @@ bool replaceRecords(const std::vector<std::string>& paths,
             const int saved = errno;
             removeTemporaries();
             errno = saved;
-            return fail(paths[i] + ": " + std::strerror(saved) + "; " + (count > 1 ? "none was written" : "not written"));
+            return fail(paths[i] + ": " + std::strerror(saved) + nothingWritten);
         }
     }
     // Then renamed in order. Each record replaced is kept under a second name until all are
     // in place, so a rename that fails can be undone by renames alone (no space needed).
     std::vector<std::string> previous(count);
+    std::vector<bool> replacedOne(count, false);  // a record stood there before
     const auto dropPrevious = [&previous]() {
         for (const std::string& old : previous) {
             if (!old.empty()) {
@@ -308,6 +310,7 @@ bool replaceRecords(const std::vector<std::string>& paths,
         }
         struct stat info {};
         if (::lstat(paths[i].c_str(), &info) == 0) {
+            replacedOne[i] = true;
             previous[i] = temporaries[i] + ".previous";
             if (::link(paths[i].c_str(), previous[i].c_str()) != 0) {
                 previous[i].clear();
@@ -328,13 +331,16 @@ bool replaceRecords(const std::vector<std::string>& paths,
             if (!(*bytes)[j]) {
                 continue;
             }
-            const bool undone = previous[j].empty() ? ::unlink(paths[j].c_str()) == 0
-                                                    : calls().rename(previous[j].c_str(), paths[j].c_str()) == 0;
+            // One that stood there but could not be kept under a second name cannot go back.
+            const bool undone = !previous[j].empty() ? calls().rename(previous[j].c_str(), paths[j].c_str()) == 0
+                                                     : !replacedOne[j] && ::unlink(paths[j].c_str()) == 0;
             if (undone) {
                 previous[j].clear();
             } else {
-                kept += "; " + paths[j] + " is the new one (" + std::strerror(errno) + " putting it back)" +
-                        (previous[j].empty() ? std::string() : ", the old one is kept as " + previous[j]);
+                kept += "; " + paths[j] + " is the new one" +
+                        (previous[j].empty() ? std::string(" (the old one could not be kept to put back)")
+                                             : " (" + std::string(std::strerror(errno)) +
+                                                   " putting it back), the old one is kept as " + previous[j]);
                 previous[j].clear();  // kept for the player: not removed
             }
         }
@@ -345,7 +351,7 @@ bool replaceRecords(const std::vector<std::string>& paths,
             *written = 0;
         }
         errno = saved;
-        return fail(paths[i] + ": " + std::strerror(saved) + (kept.empty() ? (count > 1 ? "; none was written" : "; not written") : kept));
+        return fail(paths[i] + ": " + std::strerror(saved) + (kept.empty() ? nothingWritten : kept));
     }
     dropPrevious();
     syncFolder(folder);

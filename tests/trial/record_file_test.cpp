@@ -181,7 +181,8 @@ TEST_F(RecordPairTest, TheDataIsSyncedBeforeEachRenameAndTheFolderAfterThem) {
             continue;
         }
         const std::string from = call.substr(7, call.find(' ', 7) - 7);
-        EXPECT_NE(std::find(synced.begin(), synced.end(), from), synced.end()) << call << ": renamed before its data was synced";
+        EXPECT_NE(std::find(synced.begin(), synced.end(), from), synced.end())
+            << call << ": renamed before its data was synced";
         lastRename = i;
         ++renamed;
     }
