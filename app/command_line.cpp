@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <sstream>
 
@@ -47,7 +48,18 @@ bool parseFlag(const char* text, bool& out) {
 
 CommandLineResult parseCommandLine(int argc, const char* const* argv) {
     const int given = argc - 1;
-    // A single argument is ignored entirely.
+    // A single argument is ignored entirely, and so is any past the third: each is named in
+    // one line, so a mistyped option ("--replay=/x") is not silently a normal start.
+    const auto ignore = [](const char* argument, const char* why) {
+        std::fprintf(stderr, "Command line: \"%s\" is ignored (%s)\n", argument, why);
+        std::fflush(stderr);
+    };
+    for (int i = 4; i < argc; ++i) {
+        ignore(argv[i], "the game takes a width, a height and a full-screen flag");
+    }
+    if (given == 1) {
+        ignore(argv[1], "a window size needs a width and a height");
+    }
     if (given < 2) {
         return {};
     }

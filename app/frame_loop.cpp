@@ -28,8 +28,11 @@ namespace quarn {
 
 namespace {
 
-// Seconds a minimised window's loop waits for input before it runs the game again.
+// Seconds a window with no pixels waits for input before it runs the game again.
 constexpr double kMinimisedWait = 1.0 / 60.0;
+// Seconds a minimised (iconified) window sleeps in the event wait between looks at whether
+// it is shown again: it wakes at once for any event, showing it included.
+constexpr double kIconifiedWait = 0.5;
 
 // While the driver draws, the keys are polled this often: a key's change is stamped within
 // this much of when it came, and the main thread sleeps between polls.
@@ -274,6 +277,16 @@ void renderQuad() {
 void runFrameLoop() {
     double previousTime = glfwGetTime();
     while (glfwWindowShouldClose(window) == GLFW_FALSE) {
+        // 0. A minimised window is not seen: nothing is stepped or drawn, and the loop
+        // sleeps in the event wait until it is shown again. The time it was away is not the
+        // game's: the next frame's time starts when it came back, so the run's clock does
+        // not leap.
+        if (glfwGetWindowAttrib(window, GLFW_ICONIFIED) == GLFW_TRUE) {
+            glfwWaitEventsTimeout(kIconifiedWait);
+            previousTime = glfwGetTime();
+            continue;
+        }
+
         // 1. Timing: the frame's real duration; the game itself runs in fixed steps (3.).
         // The keys that came during the swap are stamped first, before the time they act by.
         glfwPollEvents();
@@ -333,7 +346,7 @@ void runFrameLoop() {
         }
         holdBackKeyActions(true);
 
-        // A minimised window has no pixels: the game goes on, nothing is drawn. Instead of
+        // A window of no pixels (0 x 0): the game goes on, nothing is drawn. Instead of
         // spinning, the loop waits for input for about one game step (1/60 s), which keeps
         // the steps coming and the processor free.
         if (screenWidth <= 0 || screenHeight <= 0) {

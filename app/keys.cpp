@@ -156,8 +156,9 @@ void actOnPress(int key) {
         // for the next start. The targets take the new size at the next frame's start.
         case GLFW_KEY_F12:
             s.quality = nextQuality(s.quality);
-            confirm(std::string("Quality: ") + qualityLevel(s.quality).name);
-            keepQuality(s.quality);
+            // The settings file says on standard error why it could not keep the choice.
+            confirm(std::string("Quality: ") + qualityLevel(s.quality).name +
+                    (keepQuality(s.quality) ? "" : " (not kept for the next start)"));
             break;
         // A new run from the start, and pause: acted on once per press, like the toggles.
         // With the track list open, ENTER plays the track chosen there instead.

@@ -63,14 +63,14 @@ std::optional<Quality> qualityFromSettingsFile() {
     const std::optional<Quality> quality = qualityNamed(*value);
     if (!quality) {
         std::fprintf(stderr, "Settings: %s: quality = %s is not low, medium or high; high is used\n", path.c_str(),
-                     value->c_str());
+                     trial::shownText(*value).c_str());
         std::fflush(stderr);
     }
     return quality;
 }
 
-void keepQuality(Quality quality) {
-    trial::saveSetting(trial::settingsPath(), kQualitySetting, qualityLevel(quality).name);
+bool keepQuality(Quality quality) {
+    return trial::saveSetting(trial::settingsPath(), kQualitySetting, qualityLevel(quality).name);
 }
 
 }  // namespace quarn

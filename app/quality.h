@@ -40,6 +40,6 @@ constexpr const char* kQualitySetting = "quality";
 std::optional<Quality> qualityFromSettingsFile();
 
 // Writes quality into the settings file, for the next start.
-void keepQuality(Quality quality);
+bool keepQuality(Quality quality);
 
 }  // namespace quarn

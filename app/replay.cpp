@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/option_argument.h"
 #include "app/replay_keys.h"
 #include "scene/scene.h"
 #include "trial/ghost_file.h"
@@ -78,26 +79,25 @@ std::string startFolderPath(const std::string& file) {
 
 ReplayArguments takeReplayArguments(int argc, const char* const* argv) {
     ReplayArguments arguments;
+    // "--replay FILE" and "--replay=FILE" alike, as "--track" and "--quality".
+    const OptionArgument option = takeOption(argc, argv, "--replay");
+    arguments.requested = option.given;
+    if (option.twice) {
+        arguments.error = "Replay: --replay is given twice";
+        return arguments;
+    }
+    if (option.given && (option.value == nullptr || *option.value == '\0')) {
+        arguments.error = "Replay: --replay needs a file";
+        return arguments;
+    }
+    if (option.given) {
+        arguments.file = option.value;
+    }
+    arguments.rest = option.rest;
     bool track = false;
-    for (int i = 0; i < argc; ++i) {
-        if (i > 0 && std::strcmp(argv[i], "--replay") == 0) {
-            if (arguments.requested) {
-                arguments.error = "Replay: --replay is given twice";
-                return arguments;
-            }
-            arguments.requested = true;
-            if (i + 1 >= argc) {
-                arguments.error = "Replay: --replay needs a file";
-                return arguments;
-            }
-            arguments.file = argv[++i];
-            continue;
-        }
-        // "--track N" and "--track=N" alike.
-        if (i > 0 && std::strncmp(argv[i], "--track", 7) == 0 && (argv[i][7] == '\0' || argv[i][7] == '=')) {
-            track = true;
-        }
-        arguments.rest.push_back(argv[i]);
+    for (size_t i = 1; i < arguments.rest.size(); ++i) {
+        const char* arg = arguments.rest[i];
+        track = track || (std::strncmp(arg, "--track", 7) == 0 && (arg[7] == '\0' || arg[7] == '='));
     }
     if (arguments.requested && track) {
         arguments.error = "Replay: --replay plays the track it was recorded on; it cannot be given --track";

@@ -22,7 +22,7 @@ struct ReplayArguments {
     std::vector<const char*> rest;   // argv without "--replay FILE", for the other arguments
 };
 
-// Takes "--replay FILE" out of the arguments. Refused with one line: --replay without its
+// Takes "--replay FILE" (or "--replay=FILE") out of the arguments. Refused with one line: --replay without its
 // file, or with --track (a replay plays the track it was recorded on).
 ReplayArguments takeReplayArguments(int argc, const char* const* argv);
 

@@ -28,6 +28,7 @@
 #include "physics/engine.h"
 #include "scene/scene.h"
 #include "trial/ghost_file.h"
+#include "trial/track_records.h"
 
 namespace quarn {
 
@@ -178,20 +179,14 @@ void shutDown() {
 }
 
 // The player's best winning time on the track from earlier launches, its ghost and the
-// sum of best.
+// sum of best: none when a table of the track is damaged (trial/track_records.h).
 void loadRecords(scene::Scene& level, const trial::Track& track) {
-    // Both are bound to the track's identity: a record of another version of it is set aside.
-    const std::string file = trial::bestTimePath(track.number);
-    const std::string ghostFile = trial::ghostPath(file, track.number);
-    const std::optional<trial::TrackIdentity> identity = trial::trackIdentity(track.levelFile);
-    // The best first, then the sum of best: each may say a line about its file, in this order.
-    trial::BestTime record =
-        identity ? trial::BestTime(file, identity->whole, ghostFile, true) : trial::BestTime(file);
-    const size_t segments = level.run.checkpoints().table().size() + 1;
-    trial::SegmentBests sums = identity
-                                   ? trial::SegmentBests(trial::segmentsPath(file), identity->whole, segments, true)
-                                   : trial::SegmentBests(segments);
-    level.run.useRecords(std::move(record), std::move(sums));
+    trial::TrackRecords records =
+        trial::openTrackRecords(trial::trackRecordFiles(track.number), track.levelFile,
+                                level.run.checkpoints().hasTable() && level.run.corridor().hasTable(),
+                                level.run.checkpoints().table().size() + 1);
+    const std::string ghostFile = records.ghostFile;
+    level.run.useRecords(std::move(records.bestTime), std::move(records.segmentBests));
     const trial::BestTime& best = level.run.bestTime();
     level.ghost.load(ghostFile, track.levelFile,
                      best.hasBest() ? std::optional<uint32_t>(best.bestSteps()) : std::nullopt);
@@ -324,8 +319,12 @@ int runGame(int argc, const char* const* argv) {
         shutDown();
         return 1;
     }
-    loadRecords(*app::scene, track);
-    startReplay(*app::scene);
+    // A replay reads no records and writes none: it plays with the ones it brings.
+    if (replay.requested) {
+        startReplay(*app::scene);
+    } else {
+        loadRecords(*app::scene, track);
+    }
     // Sound is an extra: without a device it says so on stderr and the game runs silent.
     startAudio();
 

@@ -12,7 +12,7 @@ packages=(
     libopenal-dev libsndfile1-dev
     libgtest-dev fonts-liberation2
     libgl1-mesa-dri libglx-mesa0
-    xvfb xauth xdotool x11-utils imagemagick binutils
+    xvfb xauth xdotool x11-utils imagemagick binutils libx11-dev
     dpkg-dev desktop-file-utils appstream file lintian
 )
 

@@ -26,8 +26,9 @@ constexpr size_t kMaxRecordBytes = 64 + kMaxSplits * 9;
 
 // Times are written with three places: one step is "0.017".
 constexpr double kWrittenPrecision = 0.0005;  // seconds
-// Above eleven days: not a run of this game, whatever the file says.
-constexpr double kLongestRun = 1.0e6;  // seconds
+// Above a day: not a run of this game, whatever the file says (a won run that long was
+// walked off the track long before).
+constexpr double kLongestRun = 24.0 * 60.0 * 60.0;  // seconds
 
 void report(const std::string& line) {
     std::fprintf(stderr, "Best time: %s\n", line.c_str());
@@ -39,6 +40,7 @@ void report(const std::string& line) {
 struct Record {
     uint32_t steps = 0;
     std::optional<uint64_t> track;
+    std::optional<TableHashes> tables;
     std::vector<uint32_t> splits;
     bool splitsDamaged = false;  // a splits line was there but was not rising steps below the time
 };
@@ -109,6 +111,26 @@ std::optional<Record> parseRecord(const std::string& text) {
         while (isBlank(*end)) {
             ++end;
         }
+        if (std::strncmp(end, "tables ", 7) == 0) {
+            TableHashes tables;
+            const char* at = end + 7;
+            for (uint64_t* hash : {&tables.level, &tables.checkpoints, &tables.corridor}) {
+                while (*at == ' ') {
+                    ++at;
+                }
+                errno = 0;
+                *hash = std::strtoull(at, &after, 16);
+                if (after != at + 16 || errno != 0) {
+                    return std::nullopt;
+                }
+                at = after;
+            }
+            record.tables = tables;
+            end = after;
+            while (isBlank(*end)) {
+                ++end;
+            }
+        }
     }
     if (std::strncmp(end, "splits", 6) == 0 && (end[6] == ' ' || end[6] == '\n' || end[6] == '\0')) {
         char* lineEnd = std::strchr(end, '\n');
@@ -131,12 +153,17 @@ std::optional<Record> parseRecord(const std::string& text) {
 
 // Milliseconds: finer than the overlay shows; steps / 60 comes back to the same step.
 // Splits only with the track: they are bound to its gates.
-std::string formatRecord(uint32_t steps, const std::optional<uint64_t>& track, const std::vector<uint32_t>& splits) {
+std::string formatRecord(uint32_t steps, const std::optional<uint64_t>& track, const std::optional<TableHashes>& tables,
+                         const std::vector<uint32_t>& splits) {
     char text[64] = {};
     std::snprintf(text, sizeof(text), "%.3f\n", stepSeconds(steps));
     std::string out = text;
     if (track) {
         out += "track " + identityText(*track) + "\n";
+        if (tables) {
+            out += "tables " + identityText(tables->level) + " " + identityText(tables->checkpoints) + " " +
+                   identityText(tables->corridor) + "\n";
+        }
         if (!splits.empty()) {
             out += "splits";
             for (const uint32_t split : splits) {
@@ -159,13 +186,30 @@ BestTime::BestTime(std::string path, uint64_t identity, std::string ghostFile, b
     load(setAside);
 }
 
+BestTime::BestTime(std::string path, const TrackIdentity& identity, std::string ghostFile, bool setAside)
+    : file(std::move(path)),
+      ghost(std::move(ghostFile)),
+      track(identity.whole),
+      tables(TableHashes{identity.model, identity.checkpoints, identity.corridor}) {
+    load(setAside);
+}
+
+std::optional<BestTimeIdentity> bestTimeIdentity(const std::string& text) {
+    const std::optional<Record> record = parseRecord(text);
+    if (!record || !record->track) {
+        return std::nullopt;
+    }
+    return BestTimeIdentity{*record->track, record->tables};
+}
+
 double BestTime::best() const {
     return stepSeconds(steps);
 }
 
 void BestTime::load(bool setAside) {
     if (file.empty()) {
-        report("no data folder (neither XDG_DATA_HOME nor HOME is set); the best time is not kept");
+        report("no data folder (neither XDG_DATA_HOME nor HOME is set to an absolute folder); the best time is not "
+               "kept");
         return;
     }
     std::string why;
@@ -223,7 +267,7 @@ bool BestTime::record(uint32_t time, const RunRecord* run, const std::vector<uin
         ghostBytes = encodeGhost(*run, *track);
     }
     paths.push_back(file);
-    const std::string text = formatRecord(time, track, kept);
+    const std::string text = formatRecord(time, track, tables, kept);
 
     // Another copy of the game may have written a faster time since this one started: the
     // faster of the two stays, and only a time faster than both is a new best. A record of
@@ -272,8 +316,9 @@ std::string bestTimePath() {
     if (dataHome != nullptr && dataHome[0] == '/') {
         return std::string(dataHome) + "/quarn/best_time";
     }
+    // A relative HOME would put the records wherever the game was started (the asset folder).
     const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
+    if (home != nullptr && home[0] == '/') {
         return std::string(home) + "/.local/share/quarn/best_time";
     }
     return std::string();

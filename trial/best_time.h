@@ -3,7 +3,9 @@
 // them. Held by the Scene; a record that cannot be read or written never stops the game.
 //
 // The best-time file holds the time in seconds with three places and a newline ("24.250\n"),
-// then the identity of the track it was set on ("track 0123456789abcdef\n"). A file of one
+// then the identity of the track it was set on ("track 0123456789abcdef\n") and, since tracks
+// have tables, the hashes of its level file and its two tables ("tables <level> <checkpoints>
+// <corridor>\n", each 16 hex digits; a record without them is as good). A file of one
 // line comes from before tracks had identities and stands for whatever track is played.
 // Anything else in it, or a time below one step of the game, is a damaged record. The time is
 // a whole number of the game's steps (trial/run_clock.h): it is read back to the nearest step.
@@ -18,9 +20,26 @@
 #include <string>
 #include <vector>
 
+#include "trial/ghost_file.h"
 #include "trial/run_recording.h"
 
 namespace quarn::trial {
+
+// The hashes of the files a track's identity is made of, as a best-time file keeps them: what
+// says which of them changed since the record was set.
+struct TableHashes {
+    uint64_t level = 0;
+    uint64_t checkpoints = 0;
+    uint64_t corridor = 0;
+};
+
+// The track a best-time file's text was set on; none for a damaged file or one of the days
+// before identities.
+struct BestTimeIdentity {
+    uint64_t track = 0;
+    std::optional<TableHashes> tables;
+};
+std::optional<BestTimeIdentity> bestTimeIdentity(const std::string& text);
 
 class BestTime {
 public:
@@ -34,6 +53,8 @@ public:
     // (empty: none). A record of another identity is no best; with setAside it is moved out of
     // the way under another name (never deleted), said in one line.
     BestTime(std::string path, uint64_t track, std::string ghostFile, bool setAside);
+    // The same, and the record names the hashes of the track's files beside its identity.
+    BestTime(std::string path, const TrackIdentity& track, std::string ghostFile, bool setAside);
 
     // A winning time in steps, and the won run whose ghost goes with it (none: no ghost is
     // written). True when it beats the best so far, the record on disk included (another
@@ -57,13 +78,15 @@ private:
     std::string file;
     std::string ghost;
     std::optional<uint64_t> track;
+    std::optional<TableHashes> tables;
     bool known = false;
     uint32_t steps = 0;
     std::vector<uint32_t> splits;
 };
 
 // Where the record lives: $XDG_DATA_HOME/quarn/best_time, or ~/.local/share/quarn/best_time
-// when XDG_DATA_HOME is unset or not an absolute path; empty when HOME is unset too.
+// when XDG_DATA_HOME is unset or not an absolute path; empty when HOME is unset or not an
+// absolute path either.
 std::string bestTimePath();
 // The record of one track: track 1's is the file above (the one record of the days of one
 // track), another's has the track's number after it ("best_time_track2").

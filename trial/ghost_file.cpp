@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "trial/checkpoint_table.h"
@@ -107,12 +108,15 @@ std::optional<TrackIdentity> trackIdentity(const std::string& levelFile) {
     identity.whole = identity.model;
     // Each table's size goes in before its bytes, so moving a byte from one to the other
     // changes the identity too.
-    for (const std::string& table : {checkpointTablePath(levelFile), corridorTablePath(levelFile)}) {
+    const std::pair<std::string, uint64_t*> tables[] = {{checkpointTablePath(levelFile), &identity.checkpoints},
+                                                         {corridorTablePath(levelFile), &identity.corridor}};
+    for (const auto& [table, own] : tables) {
         const std::string text = readRecord(table, kMaxTrackBytes).value_or(std::string());
         std::string size;
         putU64(size, text.size());
         identity.whole = fnv1a(size.data(), size.size(), identity.whole);
         identity.whole = fnv1a(text.data(), text.size(), identity.whole);
+        *own = fnv1a(text.data(), text.size());
     }
     return identity;
 }
@@ -254,6 +258,10 @@ std::string ghostPath(const std::string& bestTimeFile, int track) {
         return std::string();
     }
     return (std::filesystem::path(bestTimeFile).parent_path() / ("ghost_track" + std::to_string(track))).string();
+}
+
+std::size_t maxGhostFileBytes() {
+    return kMaxGhostBytes;
 }
 
 std::optional<GhostRun> readGhostFile(const std::string& path, const TrackIdentity& track, std::string* why) {

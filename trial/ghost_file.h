@@ -23,6 +23,7 @@
 // the count is checked against the file's size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,6 +46,10 @@ struct GhostRun {
 struct TrackIdentity {
     uint64_t model = 0;  // FNV-1a 64 of the level file's bytes (what version 1 ghosts hold)
     uint64_t whole = 0;  // the same hash carried on over its checkpoint and corridor tables
+    // Each table's own hash (FNV-1a 64 of its bytes, of none when it is missing): what tells
+    // which of them changed when the whole identity did.
+    uint64_t checkpoints = 0;
+    uint64_t corridor = 0;
 };
 bool operator==(const TrackIdentity& a, const TrackIdentity& b);
 
@@ -69,6 +74,9 @@ uint32_t firstMoveStep(const std::vector<ActionSet>& actions);
 
 // Where the ghost of a track lives: beside the best time, "ghost_track<N>".
 std::string ghostPath(const std::string& bestTimeFile, int track);
+
+// The largest file a ghost can be: the longest record's poses and actions.
+std::size_t maxGhostFileBytes();
 
 // The run in the file, or none, with why naming what is wrong (without the path). The file
 // is written with its best time, by BestTime::record.

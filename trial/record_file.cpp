@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 namespace quarn::trial {
 
 namespace {
+
+RecordCalls& calls();
 
 // Another copy holds the lock for one small write and a sync, a few milliseconds on a slow
 // disk; a copy that holds it longer is stuck, and the win is not worth freezing the game for.
@@ -114,33 +117,50 @@ private:
     std::string problem;
 };
 
-// Writes the bytes to a new file beside the record and renames it over the record. errno
-// says why when it fails; no temporary file is left behind.
-bool writeAndRename(const std::string& folder, const std::string& path, const std::string& bytes) {
+RecordCalls& calls() {
+    static RecordCalls system{[](int fd) { return ::fsync(fd); },
+                              [](const char* from, const char* to) { return ::rename(from, to); }};
+    return system;
+}
+
+// Writes the bytes to a new file beside the record and syncs it: the file's name, or empty
+// with errno saying why (and no file left behind).
+std::string writeTemporary(const std::string& folder, const std::string& path, const std::string& bytes) {
     std::string temporary = folder + "/." + std::filesystem::path(path).filename().string() + ".XXXXXX";
     Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
     if (out.get() < 0) {
-        return false;
+        return std::string();
     }
-    bool ok = writeAll(out.get(), bytes) && ::fsync(out.get()) == 0;
+    // The record's permissions stay as the player set them (mkostemp makes 0600).
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        ::fchmod(out.get(), info.st_mode & 07777);
+    }
+    bool ok = writeAll(out.get(), bytes) && calls().fsync(out.get()) == 0;
     ok = out.close() && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
         const int saved = errno;
         ::unlink(temporary.c_str());
         errno = saved;
-        return false;
+        return std::string();
     }
-    // The rename itself is made durable with the folder; a folder that cannot be synced
-    // still holds the whole new record.
+    return temporary;
+}
+
+// The renames are made durable with the folder; a folder that cannot be synced still holds
+// the whole new records.
+void syncFolder(const std::string& folder) {
     Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() >= 0) {
-        ::fsync(directory.get());
+        calls().fsync(directory.get());
     }
-    return true;
 }
 
 }  // namespace
+
+void setRecordCalls(const RecordCalls& replacement) {
+    calls() = replacement;
+}
 
 std::optional<std::string> readRecord(const std::string& path, std::size_t maxBytes, std::string* why) {
     const auto fail = [why](const std::string& reason, int code) -> std::optional<std::string> {
@@ -247,34 +267,110 @@ bool replaceRecords(const std::vector<std::string>& paths,
         errno = 0;
         return false;
     }
-    for (std::size_t i = 0; i < paths.size() && i < bytes->size(); ++i) {
-        if ((*bytes)[i] && !writeAndRename(folder, paths[i], *(*bytes)[i])) {
-            // Both or neither: the ones already written go back to what they were, still
-            // under the lock, so no reader is left with half a decision.
-            const int saved = errno;
-            for (std::size_t j = 0; j < i; ++j) {
-                if (!(*bytes)[j]) {
-                    continue;
-                }
-                if (current[j]) {
-                    writeAndRename(folder, paths[j], *current[j]);
-                } else {
-                    ::unlink(paths[j].c_str());
-                }
+    // Every new record is written whole and synced before any is renamed into place: a full
+    // disk or a failed write leaves every record as it was.
+    const std::size_t count = std::min(paths.size(), bytes->size());
+    const std::string nothingWritten = count > 1 ? "; none was written" : "; not written";
+    std::vector<std::string> temporaries(count);
+    const auto removeTemporaries = [&temporaries]() {
+        const int saved = errno;
+        for (const std::string& temporary : temporaries) {
+            if (!temporary.empty()) {
+                ::unlink(temporary.c_str());
             }
-            errno = saved;
-            return fail(paths[i] + ": " + std::strerror(saved));
         }
-        if (written != nullptr) {
-            *written = i + 1;
+        errno = saved;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!(*bytes)[i]) {
+            continue;
+        }
+        temporaries[i] = writeTemporary(folder, paths[i], *(*bytes)[i]);
+        if (temporaries[i].empty()) {
+            const int saved = errno;
+            removeTemporaries();
+            errno = saved;
+            return fail(paths[i] + ": " + std::strerror(saved) + nothingWritten);
         }
     }
+    // Then renamed in order. Each record replaced is kept under a second name until all are
+    // in place, so a rename that fails can be undone by renames alone (no space needed).
+    std::vector<std::string> previous(count);
+    std::vector<bool> replacedOne(count, false);  // a record stood there before
+    const auto dropPrevious = [&previous]() {
+        for (const std::string& old : previous) {
+            if (!old.empty()) {
+                ::unlink(old.c_str());
+            }
+        }
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (temporaries[i].empty()) {
+            continue;
+        }
+        struct stat info {};
+        if (::lstat(paths[i].c_str(), &info) == 0) {
+            replacedOne[i] = true;
+            previous[i] = temporaries[i] + ".previous";
+            if (::link(paths[i].c_str(), previous[i].c_str()) != 0) {
+                previous[i].clear();
+            }
+        }
+        if (calls().rename(temporaries[i].c_str(), paths[i].c_str()) == 0) {
+            temporaries[i].clear();
+            if (written != nullptr) {
+                *written = i + 1;
+            }
+            continue;
+        }
+        // Both or neither: the ones already in place go back to what they were, still under
+        // the lock. One that cannot is named, with where its old content is.
+        const int saved = errno;
+        std::string kept;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (!(*bytes)[j]) {
+                continue;
+            }
+            // One that stood there but could not be kept under a second name cannot go back.
+            const bool undone = !previous[j].empty() ? calls().rename(previous[j].c_str(), paths[j].c_str()) == 0
+                                                     : !replacedOne[j] && ::unlink(paths[j].c_str()) == 0;
+            if (undone) {
+                previous[j].clear();
+            } else {
+                kept += "; " + paths[j] + " is the new one" +
+                        (previous[j].empty() ? std::string(" (the old one could not be kept to put back)")
+                                             : " (" + std::string(std::strerror(errno)) +
+                                                   " putting it back), the old one is kept as " + previous[j]);
+                previous[j].clear();  // kept for the player: not removed
+            }
+        }
+        removeTemporaries();
+        dropPrevious();
+        syncFolder(folder);
+        if (written != nullptr) {
+            *written = 0;
+        }
+        errno = saved;
+        return fail(paths[i] + ": " + std::strerror(saved) + (kept.empty() ? nothingWritten : kept));
+    }
+    dropPrevious();
+    syncFolder(folder);
     return true;
 }
 
+namespace {
+
+// The set-aside names of a record, in the order they are taken.
+constexpr int kMostSetAside = 99;
+std::string setAsideName(const std::string& path, int n) {
+    return path + ".set-aside" + (n == 1 ? std::string() : "." + std::to_string(n));
+}
+
+}  // namespace
+
 std::string setAsideRecord(const std::string& path) {
-    for (int n = 1; n < 100; ++n) {
-        const std::string aside = path + ".set-aside" + (n == 1 ? std::string() : "." + std::to_string(n));
+    for (int n = 1; n <= kMostSetAside; ++n) {
+        const std::string aside = setAsideName(path, n);
         struct stat info {};
         if (::lstat(aside.c_str(), &info) == 0) {
             continue;
@@ -287,6 +383,28 @@ std::string setAsideRecord(const std::string& path) {
         if (errno != EEXIST) {
             return std::string();
         }
+    }
+    return std::string();
+}
+
+std::string restoreSetAside(const std::string& path, std::size_t maxBytes,
+                            const std::function<bool(const std::string& content)>& wanted) {
+    for (int n = 1; n <= kMostSetAside; ++n) {
+        const std::string aside = setAsideName(path, n);
+        const std::optional<std::string> content = readRecord(aside, maxBytes);
+        if (!content || !wanted(*content)) {
+            continue;
+        }
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && setAsideRecord(path).empty()) {
+            return std::string();
+        }
+        // link and unlink, as setAsideRecord: never over a record that appeared meanwhile.
+        if (::link(aside.c_str(), path.c_str()) != 0) {
+            return std::string();
+        }
+        ::unlink(aside.c_str());
+        return aside;
     }
     return std::string();
 }

@@ -8,10 +8,12 @@
 //      at most kLockWait for a copy that holds it (a stuck holder fails the write instead
 //      of freezing the game);
 //   2. read the current record again, under the lock, and let the caller decide;
-//   3. write the new bytes to a uniquely named temporary file in the same folder, created
-//      exclusively (O_EXCL never follows a symlink left in its place), and sync it;
-//   4. rename it over the record (a symlink or FIFO at the record is replaced, never
-//      written through), sync the folder, unlock.
+//   3. write the new bytes of every record of the decision to uniquely named temporary files
+//      in the same folder, created exclusively (O_EXCL never follows a symlink left in its
+//      place), and sync each: a full disk stops here, with every record as it was;
+//   4. rename them over the records in order (a symlink or FIFO at a record is replaced,
+//      never written through), each replaced record kept under a second name until all are
+//      in place so that a failed rename is undone by renames, sync the folder, unlock.
 #pragma once
 
 #include <cstddef>
@@ -36,20 +38,34 @@ bool replaceRecord(const std::string& path,
 // The same for records that make one decision together (a best time and its ghost): one
 // lock for all of them, decide() gets each one's current content in the order of paths and
 // returns the bytes of each (nullopt for one to leave as it is), or nullopt to keep them
-// all. They are written in order; at the first that fails, the ones already written are put
-// back as they were (a record that was missing is removed again), still under the lock, so a
-// reader sees both or neither. *written says how many were written before the failure (and
-// then put back), or all of them. All paths must be in one folder. errno and *why as for
-// replaceRecord, naming the file that failed.
+// all. All are written before any replaces its record, then put in place in order; on a
+// failure none was (*written 0), unless one in place could not be put back, which *why then
+// names with where its old content is kept. All paths must be in one folder. errno and *why
+// as for replaceRecord, *why ending with what was kept ("; none was written").
 using RecordContents = std::vector<std::optional<std::string>>;
 bool replaceRecords(const std::vector<std::string>& paths,
                     const std::function<std::optional<RecordContents>(const RecordContents& current)>& decide,
                     std::size_t* written = nullptr, std::string* why = nullptr);
 
+// The system calls a replacement makes whose order and failures matter, as a seam for tests:
+// fsync (of a temporary file, then of the folder) and rename. The system's by default.
+struct RecordCalls {
+    std::function<int(int fd)> fsync;
+    std::function<int(const char* from, const char* to)> rename;
+};
+void setRecordCalls(const RecordCalls& calls);
+
 // Moves a record that belongs elsewhere out of the way, kept under another name beside it
 // ("best_time.set-aside", then ".set-aside.2", ...): never deleted. The new name, or empty
 // when it could not be moved.
 std::string setAsideRecord(const std::string& path);
+
+// Offers back a record that setAsideRecord moved away: the first of path's set-aside names
+// whose content (read as readRecord does, at most maxBytes) is wanted goes back to path, and
+// the record at path, when there is one, is set aside in its turn, so nothing is lost either
+// way. The name it came back from, or empty when none was wanted or it could not be moved.
+std::string restoreSetAside(const std::string& path, std::size_t maxBytes,
+                            const std::function<bool(const std::string& content)>& wanted);
 
 // The file of a level's table kept beside its level file: the level's ".dae" replaced by
 // extension ("Model/SnowTerrain/track1.dae", ".checkpoints": ".../track1.checkpoints"), or

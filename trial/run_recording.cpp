@@ -1,5 +1,7 @@
 #include "trial/run_recording.h"
 
+#include <cstring>
+
 namespace quarn::trial {
 
 void RunRecording::start(const HeroPose& hero) {
@@ -12,6 +14,12 @@ void RunRecording::start(const HeroPose& hero) {
 void RunRecording::recordStep(ActionSet acted, const HeroPose& hero, bool won, bool clockRunning) {
     ++steps;
     if (complete() || full) {
+        return;
+    }
+    // A still step of a long wait: the world is at rest and the record would only repeat.
+    const bool still = acted == 0 && !clockRunning && !won && record.stepCount() >= kKeptWaitSteps &&
+                       std::memcmp(&hero, &record.poses.back(), sizeof(HeroPose)) == 0;
+    if (still) {
         return;
     }
     if (record.stepCount() >= kMaxRecordedSteps) {

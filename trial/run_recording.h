@@ -44,13 +44,20 @@ struct RunRecord {
 // never saved; no fair best run comes near it.
 constexpr uint32_t kMaxRecordedSteps = 10 * 60 * 60;
 
+// A wait at the start is kept for this long, which lets the hero and the world come to rest
+// (a body at rest sleeps after two seconds); after that a step of the wait in which nothing
+// was asked and the hero stood exactly where he stood is counted but not kept, so that a
+// wait of any length before the first move leaves the run all of kMaxRecordedSteps.
+constexpr uint32_t kKeptWaitSteps = 10 * 60;
+
 class RunRecording {
 public:
     // A run starts from the hero's pose at its start.
     void start(const HeroPose& hero);
     // After every game step of the run (the world stepped): what the step acted on and
     // where the hero stands, and whether the run's clock runs (from the player's first move).
-    // The first win ends the record; the steps go on being counted.
+    // The first win ends the record; the steps go on being counted. A still step of a long
+    // wait before the clock runs is counted, not kept (kKeptWaitSteps).
     void recordStep(ActionSet acted, const HeroPose& hero, bool won, bool clockRunning);
 
     // Steps since the run started, recorded or not.

@@ -15,8 +15,11 @@ namespace {
 
 // A track has a few dozen gates at most; a file larger than this is not ours.
 constexpr size_t kMaxSegmentBytes = 4096;
-// Above eleven days: not a segment of this game, whatever the file says.
-constexpr unsigned long kLongestSegment = 60ul * 1000000ul;  // steps
+// Above a day: not a segment of this game, whatever the file says (as the best time).
+constexpr unsigned long kLongestSegment = 60ul * 24ul * 60ul * 60ul;  // steps
+
+// The first line's word before the track's identity.
+const std::string kHead = "segments ";
 
 void report(const std::string& line) {
     std::fprintf(stderr, "Sum of best: %s\n", line.c_str());
@@ -41,9 +44,8 @@ SegmentBests::SegmentBests(std::string path, uint64_t identity, size_t segments,
         return;
     }
     // Another version of the track: its segments mean nothing here.
-    const std::string head = "segments ";
-    if (text->compare(0, head.size(), head) == 0 && text->size() >= head.size() + 16 &&
-        text->compare(head.size(), 16, identityText(identity)) != 0 && text->find('\n') == head.size() + 16) {
+    const std::optional<uint64_t> onDisk = segmentsIdentity(*text);
+    if (onDisk && *onDisk != identity) {
         if (setAside) {
             const std::string aside = setAsideRecord(file);
             report(file + " was run on another version of this track; " +
@@ -60,17 +62,17 @@ SegmentBests::SegmentBests(std::string path, uint64_t identity, size_t segments,
 }
 
 std::optional<std::vector<uint32_t>> SegmentBests::parse(const std::string& text) const {
-    const std::string head = "segments " + identityText(track.value_or(0)) + "\n";
-    if (text.compare(0, head.size(), head) != 0 || text.find('\0') != std::string::npos) {
+    if (text.find('\0') != std::string::npos || segmentsIdentity(text) != track.value_or(0)) {
         return std::nullopt;
     }
     std::vector<uint32_t> steps;
-    const char* at = text.c_str() + head.size();
+    const char* at = text.c_str() + kHead.size() + 16;
+    at += *at == '\r' ? 2 : 1;
     while (true) {
         while (*at == ' ' || *at == '\t') {
             ++at;
         }
-        if (*at == '\n' || *at == '\r') {
+        if (*at == '\n' || *at == '\r' || *at == '\0') {
             break;
         }
         if (*at < '0' || *at > '9' || steps.size() == best.size()) {
@@ -92,6 +94,30 @@ std::optional<std::vector<uint32_t>> SegmentBests::parse(const std::string& text
         return std::nullopt;
     }
     return steps;
+}
+
+std::optional<uint64_t> segmentsIdentity(const std::string& text) {
+    if (text.compare(0, kHead.size(), kHead) != 0 || text.size() < kHead.size() + 17) {
+        return std::nullopt;
+    }
+    uint64_t identity = 0;
+    for (size_t i = kHead.size(); i < kHead.size() + 16; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        identity = identity << 4 | static_cast<uint64_t>(digit);
+    }
+    // The line ends there, as a text editor may have ended it ("\r\n").
+    const size_t end = kHead.size() + 16;
+    if (text[end] != '\n' && !(text[end] == '\r' && text.size() > end + 1 && text[end + 1] == '\n')) {
+        return std::nullopt;
+    }
+    return identity;
 }
 
 std::string SegmentBests::format(const std::vector<uint32_t>& steps) const {

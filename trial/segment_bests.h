@@ -4,7 +4,8 @@
 // the player's own segments. Held by the Scene; the track list reads it too.
 //
 // The file ("best_time.segments", "best_time_track2.segments") holds the track's identity and
-// one line of steps per segment, 0 for one no record run has finished yet:
+// one line of steps per segment, 0 for one no record run has finished yet (read as the best
+// time is: either case of hex, CRLF line ends and a missing final newline are accepted):
 //   segments 0123456789abcdef
 //   612 728 870 0
 // It is replaced whole under the data folder's lock (trial/record_file.h), merged with what
@@ -48,6 +49,10 @@ private:
     std::optional<uint64_t> track;
     std::vector<uint32_t> best;
 };
+
+// The track a segments file's text was run on: the identity its first line names (upper- or
+// lower-case hex, the line ended by "\n" or "\r\n"); none when that line is not there.
+std::optional<uint64_t> segmentsIdentity(const std::string& text);
 
 // The segments' file kept beside a best-time file.
 std::string segmentsPath(const std::string& bestTimeFile);

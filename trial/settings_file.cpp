@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "trial/record_file.h"
 
@@ -16,6 +17,12 @@ void report(const std::string& line) {
 }
 
 constexpr const char* kBlank = " \t\r";
+// The UTF-8 byte order mark some editors put at the start of a text file.
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string withoutByteOrderMark(const std::string& text) {
+    return text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? text.substr(kByteOrderMark.size()) : text;
+}
 
 std::string trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(kBlank);
@@ -89,7 +96,23 @@ std::optional<std::string> Settings::value(const std::string& name) const {
     return found;
 }
 
-std::optional<Settings> parseSettings(const std::string& text, std::string* why) {
+std::string shownText(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+        const unsigned byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || c == '\\') {
+            char escaped[5] = {};
+            std::snprintf(escaped, sizeof(escaped), "\\x%02x", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+std::optional<Settings> parseSettings(const std::string& file, std::string* why) {
+    const std::string text = withoutByteOrderMark(file);
     if (text.find('\0') != std::string::npos) {
         if (why != nullptr) {
             *why = "not a text file";
@@ -107,7 +130,7 @@ std::optional<Settings> parseSettings(const std::string& text, std::string* why)
             if (why != nullptr) {
                 const bool hasEquals = lines[i].find('=') != std::string::npos;
                 *why = "line " + std::to_string(i + 1) + ": " + (hasEquals ? "no setting's name in \"" : "no '=' in \"") +
-                       trimmed(lines[i]) + "\"";
+                       shownText(trimmed(lines[i])) + "\"";
             }
             return std::nullopt;
         }
@@ -120,7 +143,7 @@ std::string withSetting(const std::string& text, const std::string& name, const 
     const std::string line = name + " = " + value;
     std::string result;
     bool placed = false;
-    for (const std::string& old : linesOf(text)) {
+    for (const std::string& old : linesOf(withoutByteOrderMark(text))) {
         const std::optional<std::pair<std::string, std::string>> entry =
             isComment(old) ? std::nullopt : entryOf(old);
         if (entry && entry->first == name) {
@@ -176,21 +199,38 @@ Settings loadSettings(const std::string& path, bool* damaged) {
     return *settings;
 }
 
-bool saveSetting(const std::string& path, const std::string& name, const std::string& value) {
-    if (path.empty()) {
-        report("no settings folder (neither XDG_CONFIG_HOME nor HOME is set); " + name + " is not kept");
+bool saveSetting(const std::string& given, const std::string& name, const std::string& value) {
+    if (given.empty()) {
+        report("no settings folder (neither XDG_CONFIG_HOME nor HOME is set to an absolute folder); " + name +
+               " is not kept");
         return false;
     }
+    // A link the player made (to a file kept elsewhere) stays a link: its file is replaced.
+    std::string path = given;
+    std::error_code failed;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(given, failed))) {
+        const std::filesystem::path target = std::filesystem::weakly_canonical(given, failed);
+        if (!failed) {
+            path = target.string();
+        }
+    }
     std::string why;
+    bool tooLarge = false;
     const bool written = replaceRecord(
         path,
         [&](const std::optional<std::string>& current) -> std::optional<std::string> {
             // Another copy of the game may have written since start-up: its lines stay.
             const bool usable = current && parseSettings(*current);
-            return withSetting(usable ? *current : std::string(), name, value);
+            std::string text = withSetting(usable ? *current : std::string(), name, value);
+            // A file the next start would refuse to read keeps nothing.
+            tooLarge = text.size() > kMaxSettingsBytes;
+            return tooLarge ? std::nullopt : std::optional<std::string>(std::move(text));
         },
         &why);
-    if (!written) {
+    if (tooLarge) {
+        report(path + " would be larger than " + std::to_string(kMaxSettingsBytes / 1024) + " KiB; " + name +
+               " is not kept");
+    } else if (!written) {
         report(why.empty() ? path + ": cannot be written" : why);
     }
     return written;

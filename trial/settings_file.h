@@ -7,13 +7,16 @@
 // comments. A name given twice counts by its last line.
 //   # written by QUARN
 //   quality = low
-// Any other line, a NUL byte, a file over kMaxSettingsBytes or one that cannot be read makes
-// the file damaged: the game says so in one line and runs on the defaults, and leaves the
-// file as it is until the player changes a setting, which writes it anew.
+// A UTF-8 byte order mark at the start is allowed (and dropped). Any other line, a NUL byte,
+// a file over kMaxSettingsBytes or one that cannot be read makes the file damaged: the game
+// says so in one line (control bytes of the file shown as \xNN) and runs on the defaults,
+// and leaves the file as it is until the player changes a setting, which writes it anew. A
+// change that would make the file larger than kMaxSettingsBytes is refused with one line.
 //
 // A change rewrites the file through the record files' atomic writer: the file is read again
 // under the lock, the changed setting's line is replaced (or added), and every other line,
-// names the game does not know included, stays as it was.
+// names the game does not know included, stays as it was. A settings file that is a symbolic
+// link is written through to the file it points to, whose permissions stay as they were.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +45,10 @@ std::optional<Settings> parseSettings(const std::string& text, std::string* why 
 // the first stood, or the line added at the end; every other line kept as it is.
 std::string withSetting(const std::string& text, const std::string& name, const std::string& value);
 
+// Text from a file as a line on the console shows it: each control byte as \xNN, so that it
+// can neither split the line nor reach the terminal as a command.
+std::string shownText(const std::string& text);
+
 // $XDG_CONFIG_HOME/quarn/settings, else ~/.config/quarn/settings; empty when neither
 // variable gives an absolute folder.
 std::string settingsPath();
@@ -53,7 +60,7 @@ Settings loadSettings(const std::string& path, bool* damaged = nullptr);
 
 // Writes name = value into the file at path (made with its folder when missing), keeping
 // every other line; a damaged file is replaced by this one setting. False with one line on
-// standard error naming the file when it could not be written.
+// standard error naming the file when it could not be written or would grow too large.
 bool saveSetting(const std::string& path, const std::string& name, const std::string& value);
 
 }  // namespace quarn::trial

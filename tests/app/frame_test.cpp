@@ -16,6 +16,7 @@
 #include "app/frame_loop.h"
 #include "app/frame_profiler.h"
 #include "app/hud.h"
+#include "app/keys.h"
 #include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/shell.h"
@@ -588,6 +589,61 @@ TEST_F(FrameTest, KeysPressedDuringASlowFrameActForAsLongAsTheyWereHeld) {
     std::printf("slow frame %.3f s: walked %.2f m, turned %.1f degrees\n", slowFrame, walked, turned);
     EXPECT_NEAR(walked, 0.5f * share, 0.17f);
     EXPECT_NEAR(turned, 9.0f * share, 2.0f);
+}
+
+// The same slow frame with the keys as the game hears them: the real key callback stamps
+// each press and release on the clock when it comes (here while the frame is drawn), and the
+// steps ask GLFW's own input source for what it stamped. Each key acts for as long as it was
+// held, measured on the same clock around the calls.
+TEST_F(FrameTest, TheKeyCallbackStampsKeysDuringASlowFrameAsTheyWereHeld) {
+    struct SlowFrame : FrameRecorder {
+        explicit SlowFrame(int frames) : FrameRecorder(frames) {}
+        // Sleeps, then hands the callback one change; when it came, on the input clock.
+        double keyAfter(int milliseconds, int key, int action) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            const double before = glfwGetTime();
+            keyCallback(quarn::window, key, 0, action, 0);
+            return 0.5 * (before + glfwGetTime());
+        }
+        void beginPass(FramePass pass) override {
+            FrameRecorder::beginPass(pass);
+            if (pass == FramePass::Main && passes.size() == 2) {
+                const double upDown = keyAfter(20, GLFW_KEY_UP, GLFW_PRESS);
+                upHeld = keyAfter(50, GLFW_KEY_UP, GLFW_RELEASE) - upDown;
+                const double leftDown = keyAfter(20, GLFW_KEY_LEFT, GLFW_PRESS);
+                leftHeld = keyAfter(100, GLFW_KEY_LEFT, GLFW_RELEASE) - leftDown;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        bool framePresented() override {
+            frameEnds.push_back(glfwGetTime());
+            return FrameRecorder::framePresented();
+        }
+        std::vector<double> frameEnds;
+        double upHeld = 0.0;    // seconds
+        double leftHeld = 0.0;  // seconds
+    } slow(4);
+    screenWidth = 320;
+    screenHeight = 240;
+    setScreenSizeSource(scriptedScreenSize);
+    setInputSource(nullptr);
+    const vec3 from = level->player->getPosition();
+    const vec3 facing = level->player->getOrientation();
+    runFrames(slow);
+    setInputSource(&keys);
+    setScreenSizeSource(nullptr);
+    const vec3 to = level->player->getPosition();
+    const vec3 now = level->player->getOrientation();
+    const float walked = glm::length(vec2(to.x - from.x, to.z - from.z));
+    const float turned =
+        std::fabs(glm::degrees(std::atan2(facing.z * now.x - facing.x * now.z, glm::dot(facing, now))));
+    const double slowFrame = slow.frameEnds[1] - slow.frameEnds[0];
+    const float share = static_cast<float>(std::min(1.0, scene::kMaxCatchUp / slowFrame));
+    std::printf("slow frame %.3f s: UP %.3f s walked %.2f m, LEFT %.3f s turned %.1f degrees\n", slowFrame,
+                slow.upHeld, walked, slow.leftHeld, turned);
+    // 10 m a second walking and 90 degrees a second turning, as the scripted 50 ms and 100 ms give.
+    EXPECT_NEAR(walked, 10.0f * static_cast<float>(slow.upHeld) * share, 0.17f);
+    EXPECT_NEAR(turned, 90.0f * static_cast<float>(slow.leftHeld) * share, 2.0f);
 }
 
 }  // namespace

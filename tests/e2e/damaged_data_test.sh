@@ -179,4 +179,24 @@ line="Best time: $splits/quarn/best_time holds damaged splits; the best stands w
 check "$moved > 1000" "damaged splits: the game did not play on (the picture did not change as the hero walked)"
 rm -rf "$splits"
 
+# A damaged table of the track takes no record away: the track plays without records, the
+# table is named in one line, and the record files stay as they were (bound to the damaged
+# table's identity, these of another version would have been set aside).
+records=$(mktemp -d)
+mkdir -p "$records/quarn"
+printf '24.250\ntrack 0123456789abcdef\n' >"$records/quarn/best_time"
+printf 'segments 0123456789abcdef\n100 200 300 400\n' >"$records/quarn/best_time.segments"
+kept=$(cd "$records/quarn" && ls -A | xargs md5sum)
+table_dir=$(damaged_assets Model/SnowTerrain/track1.corridor random)
+XDG_DATA_HOME=$records QUARN_ASSET_DIR=$table_dir start_game
+wait_for_line "Loading assets from files via assimp and setting up scene..."
+wait_for_picture
+stop_game
+rm -rf "$table_dir"
+[ "$(cd "$records/quarn" && ls -A | xargs md5sum)" = "$kept" ] ||
+    fail "damaged corridor table: the records were touched: $(ls -A "$records/quarn" | tr '\n' ' ')"
+line="Corridor table Model/SnowTerrain/track1.corridor: not a corridor table of this version; records are not kept for this track"
+[ "$(grep -cxF -- "$line" "$GAME_ERR")" -eq 1 ] || fail "damaged corridor table: not one line '$line'"
+rm -rf "$records"
+
 echo "PASS"

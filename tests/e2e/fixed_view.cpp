@@ -19,6 +19,9 @@
 // start. --track goes on to the game as it is, and the viewpoints follow that track's layout;
 // so does --quality LEVEL (the pictures of a lower quality in docs/).
 //
+// Each presented frame prints "fixed_view: frame N presented, S steps run" on standard
+// output, so that a test can wait for frames and game time instead of a guessed time.
+//
 // --capture makes one repeatable frame and writes it to FILE (binary PPM), then quits: the
 // clock is pinned to 0.1 s a frame (sky, water and game steps alike), the help lines stand
 // in for the frame-rate line (which would differ from run to run), and frame 30 is taken.
@@ -315,6 +318,10 @@ public:
         if (scene == nullptr) {
             return true;
         }
+        // What a test waits for instead of a guessed time: each frame on the screen, numbered,
+        // with the game steps run so far (the chase camera swings behind the hero in game time).
+        std::printf("fixed_view: frame %d presented, %u steps run\n", ++presented, scene->ghost.recording.stepsRun());
+        std::fflush(stdout);
         if (!capture.file.empty()) {
             // The sky's clock runs on the game's frame times, the first of which is not pinned.
             scene->skyTime = static_cast<float>(kCaptureFrameTime * frame + kCaptureClockOffset);
@@ -358,6 +365,7 @@ private:
     Capture capture;
     JumpInput* jumpInput = nullptr;
     int frame = 0;
+    int presented = 0;  // frames presented, capture or not
     bool heroPlaced = false;
     int jumpClock = 0;  // frames, for the jumps without a capture
 };

@@ -134,6 +134,25 @@ pixels_differing() {
     fi
 }
 
+# holds <awk condition>: whether the condition holds, e.g. holds "$a > 2".
+holds() {
+    awk "BEGIN { exit !($1) }"
+}
+
+# shot_when <file> <what> <test>: takes screenshots into <file> until <test> <file> (a
+# check of the picture) succeeds, for up to a minute: a change on screen takes as many frames
+# as a busy software rasterizer needs, never a guessed time. Fails naming what never came.
+shot_when() {
+    local file=$1 what=$2 test=$3
+    local until=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$until" ]; do
+        screenshot "$file"
+        "$test" "$file" && return 0
+        sleep 0.5
+    done
+    fail "$what never showed within a minute"
+}
+
 # check <awk condition> <message>: fails the test unless the condition holds, e.g.
 # check "$a > 2 * $b" "a is not twice b".
 check() {

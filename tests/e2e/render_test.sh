@@ -14,13 +14,53 @@ SNOW="200x30+300+555"     # the track in front of the hero, below his shadow, ab
 FPS_LINE="500x45+60+20"   # "FPS: ..." and "Frametime: ..." around y = H - H / 10
 HELP_LINES="700x215+75+90" # the four help lines, y = 480 down to 300 for H = 600
 
-# A software rasterizer draws a few frames per second: give every change a few frames.
+# Two pictures taken this far apart show what changes by itself (water, the spinning rock):
+# the noise a change must stand out from.
 FRAMES=1.5  # seconds
+
+BELOW_FPS="800x530+0+70"  # the picture under the frame-rate line, which changes every frame
+
+# The conditions each picture is taken on: what a player would wait for.
+lit_view() {  # blue sky over the bright track
+    holds "$(region_value "$1" "$SKY" "mean.b-mean.r") > 0.15 && $(region_value "$1" "$SNOW" mean) > 0.6"
+}
+# The chase camera has come to rest behind the hero: a lit view, and a new frame (its
+# frame-rate line changed) that shows the scene much as the last picture did: at rest the
+# water, the clouds and the spinning rock change some 12 000 pixels from frame to frame, the
+# camera swinging round the hero over 300 000.
+settled_view() {
+    local previous="$SHOTS/previous.png" still=1
+    if [ -f "$previous" ] && lit_view "$1"; then
+        local frame_line scene
+        frame_line=$(pixels_differing "$previous" "$1" "$FPS_LINE")
+        scene=$(pixels_differing "$previous" "$1" "$BELOW_FPS")
+        echo "settling: frame-rate line $frame_line, scene $scene pixels changed" >&2
+        holds "$frame_line > 0 && $scene < 30000" || still=0
+    else
+        still=0
+    fi
+    cp "$1" "$previous"
+    [ "$still" -eq 1 ]
+}
+fps_line_gone() {  # none of the line's salmon red left where it stood
+    holds "$(pixel_share "$1" "$FPS_LINE" "r-g>0.25 && r-b>0.25") < 0.001"
+}
+help_shown() {
+    holds "$(pixel_share "$1" "$HELP_LINES" "g-r>0.05 && g-b>0.15") > 0.01"
+}
+mostly_black() {
+    holds "$(region_value "$1" "$WHOLE" mean) < 0.5 * $(region_value "$SHOTS/default.png" "$WHOLE" mean)"
+}
+not_black() {
+    ! mostly_black "$1"
+}
+walked_on() {  # far from where he stood
+    holds "$(pixels_differing "$SHOTS/standing.png" "$1") > 48000"
+}
 
 start_game
 wait_for_line "Loading assets from files via assimp and setting up scene..."
-sleep 4
-screenshot "$SHOTS/default.png"
+shot_when "$SHOTS/default.png" "the lit view, the camera at rest behind the hero" settled_view
 
 # 1. A lit picture: neither dark nor washed out nor flat; blue sky over bright snow.
 mean=$(region_value "$SHOTS/default.png" "$WHOLE" mean)
@@ -37,8 +77,7 @@ check "$sky_blue > $snow_blue + 0.15" "sky and snow look alike"
 # The frame-rate line is on screen: F2 takes it away. The scene animates behind it (water,
 # spinning rock), so the text must change the region far more than two frames without it.
 press_key F2
-sleep "$FRAMES"
-screenshot "$SHOTS/no_fps.png"
+shot_when "$SHOTS/no_fps.png" "the frame without the FPS line" fps_line_gone
 sleep "$FRAMES"
 screenshot "$SHOTS/no_fps_later.png"
 press_key F2
@@ -48,8 +87,7 @@ check "$text > 800 && $text > 3 * $noise" "the FPS line is not visible ($text pi
 
 # 2. F1: the green help lines appear where the help block goes, and nowhere before.
 press_key F1
-sleep "$FRAMES"
-screenshot "$SHOTS/help.png"
+shot_when "$SHOTS/help.png" "the help lines" help_shown
 press_key F1
 green="g-r>0.05 && g-b>0.15"
 help_green=$(pixel_share "$SHOTS/help.png" "$HELP_LINES" "$green")
@@ -58,8 +96,7 @@ check "$help_green > 0.01 && $plain_green < 0.001" "no help lines ($help_green g
 
 # F3: lines on black, straight to the screen.
 press_key F3
-sleep "$FRAMES"
-screenshot "$SHOTS/wireframe.png"
+shot_when "$SHOTS/wireframe.png" "the wireframe frame" mostly_black
 press_key F3
 changed=$(pixels_differing "$SHOTS/default.png" "$SHOTS/wireframe.png")
 wire_mean=$(region_value "$SHOTS/wireframe.png" "$WHOLE" mean)
@@ -68,13 +105,11 @@ check "$wire_mean < 0.5 * $mean" "the wireframe frame is not mostly black ($wire
 
 # 3. Two seconds of UP take the hero about 20 m down the track, short of the first rock:
 # the view changes far more than it does while he stands.
-sleep "$FRAMES"
-screenshot "$SHOTS/start.png"
+shot_when "$SHOTS/start.png" "the lit frame after the wireframe" not_black
 sleep "$FRAMES"
 screenshot "$SHOTS/standing.png"
 hold_key Up 2
-sleep "$FRAMES"
-screenshot "$SHOTS/walked.png"
+shot_when "$SHOTS/walked.png" "the view down the track" walked_on
 moved=$(pixels_differing "$SHOTS/standing.png" "$SHOTS/walked.png")
 noise=$(pixels_differing "$SHOTS/start.png" "$SHOTS/standing.png")
 check "$moved > 48000 && $moved > 3 * $noise" "walking changed $moved pixels, standing $noise"

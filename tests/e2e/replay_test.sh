@@ -14,10 +14,20 @@ ghost="$work/won_run"
     --gtest_filter='ReplayTest.AWonRun*' >"$work/test.out" 2>&1) || { cat "$work/test.out" >&2; fail "the replay test failed"; }
 [ -s "$ghost" ] || fail "the replay test left no ghost file"
 
-# The real game replays it, with the chase camera, and says it won in the same step.
+# The real game replays it, with the chase camera, and says it won in the same step. It
+# reads no records and writes none: records of another version of the track stay as they are.
+mkdir -p "$work/replay_data/quarn"
+printf '24.250\ntrack 0123456789abcdef\n' >"$work/replay_data/quarn/best_time"
+printf 'segments 0123456789abcdef\n100 200\n' >"$work/replay_data/quarn/best_time.segments"
+cp "$ghost" "$work/replay_data/quarn/ghost_track1"
+printf '0123456789abcdef' | dd of="$work/replay_data/quarn/ghost_track1" bs=1 seek=28 conv=notrunc status=none
+records_before=$(cd "$work/replay_data/quarn" && ls -A | xargs md5sum)
 status=0
-(cd "$QUARN_ASSET_DIR" && timeout 600 "$QUARN_BIN" 640 480 --replay "$ghost" </dev/null >"$GAME_OUT" 2>"$GAME_ERR") || status=$?
+(cd "$QUARN_ASSET_DIR" && XDG_DATA_HOME="$work/replay_data" timeout 600 "$QUARN_BIN" 640 480 --replay "$ghost" \
+    </dev/null >"$GAME_OUT" 2>"$GAME_ERR") || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status after the replay"
+[ "$(cd "$work/replay_data/quarn" && ls -A | xargs md5sum)" = "$records_before" ] ||
+    fail "the replay touched the records: $(ls -A "$work/replay_data/quarn" | tr '\n' ' ')"
 # The time it kept is its clock's steps / 60, cut to tenths: as the card showed it.
 line=$(grep -E "^Replay: $ghost: recorded [0-9]+\.[0-9] s \([0-9]+ steps on the clock, won at step [0-9]+, game [0-9.]+\); replayed: won in the same step$" \
     "$GAME_OUT") || fail "no line saying the replay won in the same step"
@@ -37,6 +47,8 @@ expect_refusal() {
 cp "$ghost" "$work/flipped"
 printf '\x55' | dd of="$work/flipped" bs=1 seek=300 conv=notrunc status=none
 expect_refusal "Replay: $work/flipped: damaged: the checksum does not match" --replay "$work/flipped"
+expect_refusal "Replay: $work/flipped: damaged: the checksum does not match" --replay="$work/flipped"
+expect_refusal "Replay: --replay needs a file" --replay=
 head -c 1000 "$ghost" >"$work/cut"
 expect_refusal "Replay: $work/cut: truncated: declares $(od -An -tu4 -j40 -N4 "$ghost" | tr -d ' ') steps ($(stat -c %s "$ghost") bytes) but holds 1000 bytes" \
     --replay "$work/cut"

@@ -26,8 +26,35 @@ BANNER_BOX="464 212 352 56"
 # is 18.1 degrees above the centre: tan(18.1) / tan(30) of the half height.
 SUN_X=640
 SUN_Y=156
-# A software rasterizer draws about a frame a second at this size: time for a few frames.
-SETTLE=8  # seconds
+# The view is pictured once the game has run this many steps (two seconds: the chase camera
+# starts inside the hero and takes about one to swing behind it), counted however slowly the
+# frames come, and a key's effect once this many frames have been presented after it (it is
+# read at a frame's start and drawn in the next).
+SETTLE_STEPS=120
+KEY_FRAMES=3
+
+# The last "fixed_view: frame N presented, S steps run" line, as "N S" ("0 0" before it).
+last_frame() {
+    local line
+    line=$(grep -E '^fixed_view: frame [0-9]+ presented, [0-9]+ steps run$' "$GAME_OUT" | tail -n 1)
+    [ -n "$line" ] && echo "$line" | sed -E 's/^fixed_view: frame ([0-9]+) presented, ([0-9]+) steps run$/\1 \2/' ||
+        echo "0 0"
+}
+
+# wait_for_frame <frames> <steps>: waits, up to five minutes, for a frame at least that many
+# frames after the last one presented so far, and with at least that many steps run.
+wait_for_frame() {
+    local frame steps
+    read -r frame steps <<<"$(last_frame)"
+    local target=$((frame + $1))
+    for _ in $(seq 1 3000); do
+        read -r frame steps <<<"$(last_frame)"
+        [ "$frame" -ge "$target" ] && [ "$steps" -ge "$2" ] && return 0
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game exited while its frames were awaited"
+        sleep 0.1
+    done
+    fail "no frame $1 frames on with $2 steps run within five minutes"
+}
 
 measure() {
     "$QUARN_CHECK" "$@" || fail "picture check failed: $*"
@@ -42,11 +69,11 @@ shoot() {
     start_game "$view" "$@" "$WIDTH" "$HEIGHT"
     [ "$kind" = plain ] && press_key F2
     wait_for_line "Loading assets from files via assimp and setting up scene..."
-    sleep "$SETTLE"
+    wait_for_frame 1 "$SETTLE_STEPS"
     if [ "$kind" = text ]; then
         screenshot "$SHOTS/$name.png"
         press_key F2
-        sleep "$SETTLE"
+        wait_for_frame "$KEY_FRAMES" 0
     fi
     screenshot "$SHOTS/$name-plain.png"
     stop_game

@@ -30,10 +30,12 @@ expect_lines_in_order "Starting QUARN game" "GLEW: OpenGL Version 4.3 is support
     "Cleaning up memory..."
 grep -qx "You are running" "$GAME_OUT" && fail "'You are running' without arguments"
 
-# One argument is ignored.
+# One argument is ignored, and named in one line: a mistyped option is not silently a normal start.
 start_game 1024
 [ "$(window_size)" = "800x600" ] || fail "one argument changed the window to $(window_size)"
 stop_game
+[ "$(grep -cxF 'Command line: "1024" is ignored (a window size needs a width and a height)' "$GAME_ERR")" -eq 1 ] ||
+    fail "the ignored argument is not named in one line"
 
 # Two arguments size the window; trailing characters are ignored.
 start_game 1024px 700

@@ -137,6 +137,41 @@ TEST(KeyTimeline, AStepSeesTheKeysAsTheyWereAtItsTime) {
     }
 }
 
+// Changes older than the timeline's span fold into what was held before them: a key released
+// long ago stays released, one pressed long ago and still held stays held, and one pressed
+// before the fold and let go after it is held until it was let go.
+TEST(KeyTimeline, OldChangesFoldIntoTheKeysHeldBeforeThem) {
+    KeyTimeline timeline;
+    timeline.record(GLFW_KEY_UP, true, 0.0);
+    timeline.record(GLFW_KEY_UP, false, 0.1);     // released long ago
+    timeline.record(GLFW_KEY_LEFT, true, 0.2);    // held across the fold
+    timeline.record(GLFW_KEY_SPACE, true, 0.3);   // let go after the fold
+    timeline.record(GLFW_KEY_SPACE, false, 6.0);
+    timeline.record(GLFW_KEY_RIGHT, true, 8.0);
+    timeline.record(GLFW_KEY_RIGHT, false, 8.1);
+    timeline.record(GLFW_KEY_RIGHT, true, 30.0);  // the newest: everything before 25 s folds
+    const struct {
+        int key;
+        double at;
+        bool held;
+    } steps[] = {
+        {GLFW_KEY_UP, 29.0, false},   {GLFW_KEY_UP, 30.5, false},   {GLFW_KEY_LEFT, 29.0, true},
+        {GLFW_KEY_LEFT, 30.5, true},  {GLFW_KEY_SPACE, 29.0, false}, {GLFW_KEY_RIGHT, 29.0, false},
+        {GLFW_KEY_RIGHT, 30.5, true},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(timeline.heldFor(step.key, step.at - 0.01, step.at), step.held)
+            << "key " << step.key << " at " << step.at;
+    }
+    // Before the fold's horizon, but within the span of the newer changes: SPACE was held.
+    KeyTimeline recent;
+    recent.record(GLFW_KEY_SPACE, true, 0.3);
+    recent.record(GLFW_KEY_SPACE, false, 6.0);
+    recent.record(GLFW_KEY_DOWN, true, 5.5);  // folds the press at 0.3 s, not the release
+    EXPECT_TRUE(recent.heldFor(GLFW_KEY_SPACE, 5.7, 5.8));
+    EXPECT_FALSE(recent.heldFor(GLFW_KEY_SPACE, 6.0, 6.1));
+}
+
 // Through the seam: inside a step the scripted source answers from its stamped changes too;
 // outside a step it knows only what is held now.
 TEST(KeyTimeline, TheSeamAsksAtTheStepsTime) {

@@ -219,6 +219,61 @@ TEST_F(ReplayTest, AWonRunReplaysFromItsFileToTheSameFinishAtAnyFrameRate) {
     }
 }
 
+// A wait at the start beyond the world's rest is counted, not recorded, so that no wait can
+// fill the recording (a unit test waits eleven minutes): here twenty seconds, of which the
+// record keeps the first ten. The replay of the file, which waits only those, ends in the
+// same pose, the box and the crate included, and its clock keeps the same time.
+TEST_F(ReplayTest, AWaitBeyondTheWorldsRestIsNotRecordedAndTheRunStillReplays) {
+    const std::string ghostFile = useTemporaryRecords();
+    constexpr uint32_t kWait = 2 * trial::kKeptWaitSteps;
+    for (uint32_t i = 0; i < kWait; ++i) {
+        glUseProgram(mainShader->program);
+        level->advance(scene::kStepTime);
+    }
+    ASSERT_FALSE(level->run.clock().started());
+    EXPECT_LT(level->ghost.recording.run().stepCount(), kWait) << "the hero never came to rest";
+    EXPECT_GE(level->ghost.recording.run().stepCount(), trial::kKeptWaitSteps);
+    test::Autopilot pilot(levelgen::levelLayout(), keys);
+    RunEnd won;
+    const auto atStep = [&] {
+        if (level->gameWon && won.finishStep == 0) {
+            won = endHere();
+        }
+    };
+    while (won.finishStep == 0 && !level->gameOver && level->ghost.recording.stepsRun() < kWait + 90 * 60) {
+        pilot.steer(level->player->getPosition(), level->player->getOrientation(),
+                    level->objects[scene::kFinishIndex]->getPosition(), static_cast<float>(scene::kStepTime));
+        glUseProgram(mainShader->program);
+        level->advance(scene::kStepTime, atStep);
+    }
+    keys.releaseAll();
+    ASSERT_GT(won.finishStep, 0u) << "the autopilot did not win";
+    ASSERT_TRUE(level->run.newBest());
+    const uint32_t clock = level->run.clock().steps();
+    std::string why;
+    const std::optional<trial::GhostRun> file =
+        trial::readGhostFile(ghostFile, *trial::trackIdentity(scene::kLevelFile), &why);
+    ASSERT_TRUE(file) << why;
+    EXPECT_EQ(file->record.keptSteps(), clock);
+
+    setInputSource(nullptr);
+    app::scene.reset();
+    app::scene = std::make_unique<scene::Scene>(window, mainShader.get(), engine.physics, engine.foundation,
+                                                engine.cooking);
+    level = app::scene.get();
+    level->ghost.load(ghostFile, scene::kLevelFile);
+    const trial::ReplayInput replay(file->record.actions, level->ghost.recording);
+    ReplayKeys replayKeys(replay, keys);
+    setInputSource(&replayKeys);
+    RunEnd replayed = playUntilWon(scene::kStepTime, file->record.finishStep, true);
+    setInputSource(&keys);
+    EXPECT_EQ(replayed.finishStep, file->record.finishStep);
+    // Where it ended, whatever step it ended in.
+    replayed.finishStep = won.finishStep;
+    EXPECT_TRUE(replayed == won) << "the replay did not end where the run did";
+    EXPECT_EQ(level->run.clock().steps(), clock);
+}
+
 // The ghost stands at the start before the first step, follows the steps, stands still
 // while the game is paused, stops at its finish and goes back to the start with a new run;
 // G hides and shows it.

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -134,6 +135,8 @@ TEST_F(BestTimeTest, ADamagedRecordMeansNoBestWithOneLineAndIsReplacedByTheNextW
         "1e-50", "0.010\n",
         // A flipped byte: '2' ^ 0x40 is 'r'.
         "24.r50\n",
+        // Beyond any run of the game: more than a day.
+        "999999.000\n", "86400.017\n",
     };
     for (const std::string& text : damaged) {
         writeRecord(text);
@@ -372,6 +375,46 @@ TEST_F(BestTimeTest, TwoCopiesWinningAtOnceLeaveTheFasterBestWithItsOwnGhost) {
     EXPECT_EQ(kept->record.keptSteps(), after.bestSteps());
 }
 
+// A wait at the start longer than the longest recording, the hero standing still, then a
+// winning run: the run is recorded whole, and the new best is written with its ghost.
+TEST_F(BestTimeTest, ALongWaitAtTheStartStillGivesTheNewBestItsGhost) {
+    const std::string ghost = dataHome + "/quarn/ghost_track1";
+    HeroPose standing;
+    standing.body[0] = 1.0f;
+    standing.body[10] = 1.0f;
+    RunRecording recording;
+    recording.start(standing);
+    // Coming to rest, then eleven minutes of standing still.
+    for (uint32_t step = 0; step < 60; ++step) {
+        standing.body[11] = 5.0f - 0.01f * static_cast<float>(step);
+        recording.recordStep(0, standing, false, false);
+    }
+    for (uint32_t step = 0; step < 11 * 60 * 60; ++step) {
+        recording.recordStep(0, standing, false, false);
+    }
+    constexpr uint32_t kRun = 1500;
+    for (uint32_t step = 1; step <= kRun; ++step) {
+        HeroPose walking = standing;
+        walking.body[11] -= 0.1f * static_cast<float>(step);
+        recording.recordStep(actionBit(Action::WalkForward), walking, step == kRun, true);
+    }
+    ASSERT_TRUE(recording.complete()) << "the wait filled the recording";
+    ASSERT_EQ(recording.run().keptSteps(), kRun);
+    EXPECT_EQ(recording.stepsRun(), 60 + 11 * 60 * 60 + kRun);
+
+    BestTime best(record, kTrack, ghost, true);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(best.record(kRun, &recording.run()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::string why;
+    const std::optional<GhostRun> kept = readGhostFile(ghost, TrackIdentity{0, kTrack}, &why);
+    ASSERT_TRUE(kept) << why;
+    EXPECT_EQ(kept->record.keptSteps(), kRun);
+    // The wait is kept up to the world's rest, and the ghost still waits at the start.
+    EXPECT_LE(kept->record.clockStartStep, kKeptWaitSteps + 1);
+    EXPECT_EQ(std::memcmp(&kept->record.poses[kept->record.clockStartStep - 1], &standing, sizeof(HeroPose)), 0);
+}
+
 // The best time is bound to its track: one of another version of the track is no best, and
 // at start-up it is set aside under another name with one line, not deleted. A record from
 // before identities (one line) stands. A best that cannot be written writes no ghost either,
@@ -512,6 +555,9 @@ TEST_F(BestTimeTest, TheRecordLivesInTheDataHomeElseUnderHome) {
     EXPECT_EQ(bestTimePath(), "/home/player/.local/share/quarn/best_time");
     unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(bestTimePath(), "/home/player/.local/share/quarn/best_time");
+    // A relative HOME, as for the settings: the records would land in the asset folder.
+    setenv("HOME", "relative/home", 1);
+    EXPECT_EQ(bestTimePath(), "");
     unsetenv("HOME");
     EXPECT_EQ(bestTimePath(), "");
 

@@ -168,6 +168,44 @@ TEST_F(SettingsFileTest, ADamagedFileIsOneLineAndTheDefaultsUntilAChange) {
     EXPECT_TRUE(damaged);
 }
 
+// What an editor or a player's own set-up leaves: a byte order mark is read past; a damaged
+// line is shown with its control bytes escaped; a settings file that is a link to one kept
+// elsewhere is written through, its permissions kept; a change that would make the file too
+// large for the next start to read is refused in one line.
+TEST_F(SettingsFileTest, FilesAsPlayersKeepThemAreReadAndWrittenAsTheyAre) {
+    fs::create_directories(folder + "/quarn");
+    writeAll(file, "\xEF\xBB\xBFquality = low\n");
+    bool damaged = true;
+    EXPECT_EQ(loadSettings(file, &damaged).value("quality"), std::optional<std::string>("low"));
+    EXPECT_FALSE(damaged);
+
+    writeAll(file, "quality = low\nbad\x1b]0;title\x07line\n");
+    testing::internal::CaptureStderr();
+    loadSettings(file, &damaged);
+    const std::string line = testing::internal::GetCapturedStderr();
+    EXPECT_NE(line.find("no '=' in \"bad\\x1b]0;title\\x07line\""), std::string::npos) << line;
+    EXPECT_EQ(line.find('\x1b'), std::string::npos);
+
+    const std::string kept = folder + "/dotfiles/quarn_settings";
+    fs::create_directories(folder + "/dotfiles");
+    writeAll(kept, "# mine\nquality = low\n");
+    fs::permissions(kept, fs::perms(0640));
+    fs::remove(file);
+    fs::create_symlink(kept, file);
+    EXPECT_TRUE(saveSetting(file, "quality", "high"));
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(readAll(kept), "# mine\nquality = high\n");
+    EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, fs::perms(0640));
+
+    const std::string large = "# " + std::string(kMaxSettingsBytes - 10, 'x') + "\nquality = low\n";
+    writeAll(kept, large);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(saveSetting(file, "quality", "medium"));
+    const std::string refused = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(refused, "Settings: " + kept + " would be larger than 64 KiB; quality is not kept\n");
+    EXPECT_TRUE(readAll(kept) == large) << "the file was changed";
+}
+
 // A folder where the file should be: the rename cannot replace it, whoever runs the game.
 TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsNamedInOneLine) {
     fs::create_directories(file + "/inside");

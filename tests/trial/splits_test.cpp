@@ -141,6 +141,23 @@ TEST_F(SegmentBestsTest, ADamagedFileIsOneLineAndAFreshStartThatTheNextSegmentRe
     }
 }
 
+// Read as the best time reads its file: no final newline, CRLF line ends (a text editor's),
+// an identity in upper case.
+TEST_F(SegmentBestsTest, AFileAsAnEditorLeavesItIsRead) {
+    const std::string edited[] = {
+        "segments 00c0ffee12345678\n400 520 300",
+        "segments 00c0ffee12345678\r\n400 520 300\r\n",
+        "segments 00C0FFEE12345678\n400 520 300\n",
+    };
+    for (const std::string& text : edited) {
+        SCOPED_TRACE(text);
+        write(text);
+        std::string errors;
+        EXPECT_EQ(launch(&errors).sum(), std::optional<uint32_t>(1220));
+        EXPECT_EQ(errors, "");
+    }
+}
+
 TEST_F(SegmentBestsTest, SegmentsOfAnotherVersionOfTheTrackAreSetAside) {
     write("segments 00c0ffee12345679\n400 520 300\n");
     std::string errors;
