@@ -287,6 +287,8 @@ void runFrameLoop() {
         holdBackKeyActions(false);
         actOnHeldBackKeys();
         glfwPollEvents();
+        // A watched run left with ENTER: the player's level is back as it stood.
+        leaveWatchedRun();
         if (input().keyDown(window, GLFW_KEY_ESCAPE)) {
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
@@ -318,7 +320,8 @@ void runFrameLoop() {
         {
             PassScope scope(FramePass::Update);
             glUseProgram(mainShader->program);
-            app::scene->advance(frameTime, nullptr, now);
+            // A replay plays its steps at the viewer's speed; its keys come by step, not by time.
+            app::scene->advance(replayFrameTime(frameTime), nullptr, replayRunning() ? -1.0 : now);
             // The clouds drift with the game, not the wall clock: a pause holds them.
             if (!app::scene->run.paused()) {
                 app::scene->skyTime += static_cast<float>(frameTime);

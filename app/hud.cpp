@@ -5,10 +5,12 @@
 #include <utility>
 
 #include "app/render_settings.h"
+#include "app/replay.h"
 #include "app/shell.h"
 #include "app/track_menu.h"
 #include "gfx/text_renderer.h"
 #include "scene/scene.h"
+#include "trial/best_five.h"
 #include "trial/run_clock.h"
 
 namespace quarn {
@@ -52,6 +54,12 @@ constexpr float kBannerHeight = 0.64f;
 // The baseline of the line that points the hero on the crate at the green square, in window
 // heights from the bottom, when no help lines stand.
 constexpr float kWinHintHeight = 0.6f;
+// The replay's line, in window heights from the bottom: under the frame-rate line's height.
+constexpr float kReplayLineHeight = 0.82f;
+// The chosen track's best five, from this height down in steps of the gap (window heights):
+// six lines between the timer's line and the banner.
+constexpr float kTableTopHeight = 0.88f;
+constexpr float kTableLineGap = 0.038f;
 // A line never comes closer to the window's edge than this, in window widths.
 constexpr float kEdgeMargin = 0.025f;
 
@@ -156,6 +164,17 @@ void drawCentredParts(const std::vector<std::pair<std::string, glm::vec3>>& part
     }
 }
 
+// The best five of the track chosen in the list, above the banner: one small line each.
+void drawChosenTable() {
+    const glm::vec2 size = windowSize();
+    const float scale = textScale(size);
+    float y = size.y * kTableTopHeight;
+    for (const std::string& line : trackMenu.table) {
+        drawCentred(line, y, kStatusScale * scale, kTimerColor);
+        y -= size.y * kTableLineGap;
+    }
+}
+
 // The result or pause card: the banner centred, then the run's time, the best, the reason
 // and the keys, one line each below it. Drawn instead of the help lines.
 void drawCard(const HudRun& run, const char* banner, unsigned card) {
@@ -209,6 +228,9 @@ void drawCard(const HudRun& run, const char* banner, unsigned card) {
         if (!run.medal.empty()) {
             standing.emplace_back(run.medal + " medal" + (run.newMedal ? "   New medal!" : ""), kNewBestColor);
         }
+        if (run.place > 0) {
+            standing.emplace_back((standing.empty() ? "" : "   ") + trial::placeText(run.place), kNewBestColor);
+        }
         if (run.sumOfBest) {
             standing.emplace_back((standing.empty() ? "" : "   ") + std::string("Sum of best: ") +
                                       tenthsText(*run.sumOfBest) + " s",
@@ -224,6 +246,7 @@ void drawCard(const HudRun& run, const char* banner, unsigned card) {
     // The track list takes the keys' place while it is open: the chosen track in the
     // banner's colour.
     if (listing) {
+        drawChosenTable();
         drawCentred("UP / DOWN: choose   ENTER: play   TAB: close", next(), kCardSmallScale * scale, kHelpColor);
         for (size_t i = 0; i < trackMenu.lines.size(); ++i) {
             const bool chosen = i == trackMenu.selected;
@@ -232,11 +255,43 @@ void drawCard(const HudRun& run, const char* banner, unsigned card) {
         }
         return;
     }
+    // A replay's card is the replayed run's: the viewer's own line says what the keys do.
+    if (run.replay) {
+        return;
+    }
     for (const CardKeyLine& line : kCardKeyLines) {
         if ((line.cards & card) != 0u) {
-            drawCentred(line.text, next(), kCardSmallScale * scale, kHelpColor);
+            const bool offer = card == kOnResult && run.watchable && (line.cards & kOnPause) != 0u;
+            drawCentred(offer ? std::string(line.text) + "   W: watch this run" : std::string(line.text), next(),
+                        kCardSmallScale * scale, kHelpColor);
         }
     }
+}
+
+// The viewer over a replay, at the top of the window: "Replay", the speed and the run's
+// clock, and under it what its keys do in its state.
+void drawReplayOverlay(const HudRun& run) {
+    const glm::vec2 size = windowSize();
+    const float scale = textScale(size);
+    const trial::ViewerSnapshot& viewer = *run.replay;
+    const float y = size.y * kReplayLineHeight;
+    drawCentred("Replay   " + viewer.speed + "   " + tenthsText(run.runSteps) + " s", y, kLineScale * scale,
+                kTimerColor);
+    const std::string back = run.replayBack ? "   ENTER: back" : "";
+    std::string keys;
+    switch (viewer.state) {
+        case trial::ViewerState::Playing:
+            keys = "P: pause   LEFT / RIGHT: speed" + back + "   ESC: quit";
+            break;
+        case trial::ViewerState::Paused:
+            keys = "Paused   S: one step   P: play   LEFT / RIGHT: speed" + back;
+            break;
+        case trial::ViewerState::Ended:
+        case trial::ViewerState::Left:
+            keys = "The run has ended" + back + "   ESC: quit";
+            break;
+    }
+    drawCentred(keys, y - size.y * kCardLineGap * 0.75f, kCardSmallScale * scale, kHelpColor);
 }
 
 }  // namespace
@@ -306,6 +361,11 @@ void renderHud() {
     const scene::WinSpotWay way = level->wayToTheWinSpot();
     run.offWinSpot = way != scene::WinSpotWay::None;
     run.winSpotWay = winSpotWayText(way);
+    run.watchable = level->lastRun.run().has_value() && !replayRunning();
+    if (const trial::ViewerSnapshot* viewer = replayViewerSnapshot()) {
+        run.replay = *viewer;
+        run.replayBack = replayWatching();
+    }
     renderHudFor(run);
 }
 
@@ -403,6 +463,9 @@ void renderHudFor(const HudRun& run) {
 
     if (banner != nullptr) {
         drawCard(run, banner, run.paused ? kOnPause : kOnResult);
+    }
+    if (run.replay) {
+        drawReplayOverlay(run);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <glm/glm.hpp>
 
+#include "trial/replay_viewer.h"
 #include "trial/run.h"
 
 namespace quarn {
@@ -35,6 +36,10 @@ struct HudRun : trial::RunSnapshot {
     bool timed = false;      // draw the run timer at the top right, and the time on the card
     bool offWinSpot = false; // standing on the crate, not yet on its winning spot
     std::string winSpotWay;  // and where the spot lies from him ("It is ahead of you"); empty: not said
+    bool watchable = false;  // the run that ended is kept: the result card offers to watch it
+    // A replay plays: the viewer's state and speed, drawn over the run; none: the player plays.
+    std::optional<trial::ViewerSnapshot> replay;
+    bool replayBack = false;  // the watched run goes back to the player's level on ENTER
 };
 
 // Draws into whatever framebuffer is bound, with the scene's run.

@@ -95,6 +95,10 @@ namespace {
 
 void actOnPress(int key) {
     RenderSettings& s = renderSettings;
+    // While a run is watched, its viewer has the keys it names.
+    if (replayViewerTakes(key)) {
+        return;
+    }
     // The scene's flags: without a scene there is nothing to flip and nothing to confirm.
     switch (key) {
         case GLFW_KEY_F1:
@@ -189,6 +193,19 @@ void actOnPress(int key) {
         case GLFW_KEY_DOWN:
             if (trackMenu.open) {
                 moveTrackSelection(key == GLFW_KEY_UP ? -1 : 1);
+            }
+            break;
+        // W on a result card watches the run that ended; in the track list B and L watch the
+        // chosen track's best or last run.
+        case GLFW_KEY_W:
+            if (showsCard() && !trackMenu.open && !replayRunning()) {
+                watchLastRun(*app::scene);
+            }
+            break;
+        case GLFW_KEY_B:
+        case GLFW_KEY_L:
+            if (trackMenu.open && !replayRunning()) {
+                watchKeptRun(selectedTrack(), key == GLFW_KEY_B);
             }
             break;
         case GLFW_KEY_P:

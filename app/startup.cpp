@@ -14,6 +14,7 @@
 #include "app/bright_tiles.h"
 #include "app/command_line.h"
 #include "app/frame_loop.h"
+#include "app/ghost_race.h"
 #include "app/keys.h"
 #include "app/quality.h"
 #include "app/quality_argument.h"
@@ -186,6 +187,11 @@ void loadRecords(scene::Scene& level, const trial::Track& track) {
     trial::SegmentBests sums = identity
                                    ? trial::SegmentBests(trial::segmentsPath(file), identity->whole, segments, true)
                                    : trial::SegmentBests(segments);
+    // The five fastest wins beside the best, and the last run beside the ghost.
+    if (identity) {
+        record.keepBestFive(trial::BestFive(trial::bestFivePath(file, track.number), identity->whole, track.medals, true));
+        level.lastRun = trial::LastRun(trial::lastRunPath(file, track.number), identity->whole);
+    }
     level.run.useRecords(std::move(record), std::move(sums));
     const trial::BestTime& best = level.run.bestTime();
     level.ghost.load(ghostFile, track.levelFile,
@@ -218,10 +224,10 @@ void buildShaders() {
     }
 }
 
-bool switchToTrack(int number) {
+std::unique_ptr<scene::Scene> buildTrackLevel(int number) {
     const trial::Track* track = trial::findTrack(number);
     if (track == nullptr || !app::scene) {
-        return false;
+        return nullptr;
     }
     // The new level is built beside the old, which stays in play if it cannot be.
     auto level = std::make_unique<scene::Scene>(window, mainShader.get(), physicsEngine.physics,
@@ -231,12 +237,20 @@ bool switchToTrack(int number) {
                                                                     ": no physics world").c_str()
                                                               : level->levelError.c_str());
         std::fflush(stderr);
-        return false;
+        return nullptr;
     }
     level->camera->width = app::scene->camera->width;
     level->camera->height = app::scene->camera->height;
+    return level;
+}
+
+bool switchToTrack(int number) {
+    std::unique_ptr<scene::Scene> level = buildTrackLevel(number);
+    if (!level) {
+        return false;
+    }
     app::scene = std::move(level);
-    loadRecords(*app::scene, *track);
+    loadRecords(*app::scene, *trial::findTrack(number));
     return true;
 }
 
@@ -248,7 +262,12 @@ int runGame(int argc, const char* const* argv) {
         std::fprintf(stderr, "%s\n", replay.error.c_str());
         return 1;
     }
-    const TrackArgument trackArgument = takeTrackArgument(static_cast<int>(replay.rest.size()), replay.rest.data());
+    const GhostArguments ghost = takeGhostArguments(static_cast<int>(replay.rest.size()), replay.rest.data());
+    if (!ghost.error.empty()) {
+        std::fprintf(stderr, "%s\n", ghost.error.c_str());
+        return 1;
+    }
+    const TrackArgument trackArgument = takeTrackArgument(static_cast<int>(ghost.rest.size()), ghost.rest.data());
     if (!trackArgument.ok) {
         fatalExit(trackArgument.error);
     }
@@ -267,6 +286,13 @@ int runGame(int argc, const char* const* argv) {
     int trackNumber = trackArgument.track;
     if (replay.requested) {
         trackNumber = loadReplay(replay.file);
+        if (trackNumber == 0) {
+            return 1;
+        }
+    }
+    // A ghost to race plays on its own track too; it is proved once the level is built.
+    if (ghost.requested) {
+        trackNumber = loadRacedGhost(ghost.file);
         if (trackNumber == 0) {
             return 1;
         }
@@ -314,7 +340,12 @@ int runGame(int argc, const char* const* argv) {
         shutDown();
         return 1;
     }
+    if (!verifyRacedGhost(*app::scene)) {
+        shutDown();
+        return 1;
+    }
     loadRecords(*app::scene, track);
+    raceVerifiedGhost(*app::scene);
     startReplay(*app::scene);
     // Sound is an extra: without a device it says so on stderr and the game runs silent.
     startAudio();
