@@ -99,8 +99,17 @@ bool verifyRacedGhost(scene::Scene& level) {
         level.advance(trial::kStepTime);
     }
     setInputSource(nullptr);
-    const bool wins = played.complete() && played.run().finishStep == record.finishStep &&
-                      level.run.clock().steps() == record.keptSteps();
+    // The same finish is not enough: the finish box forgives a step's stride. Every pose the
+    // file shows must be the one the physics gives, bit for bit.
+    bool wins = played.complete() && played.run().finishStep == record.finishStep &&
+                level.run.clock().steps() == record.keptSteps() && played.run().poses.size() == record.poses.size();
+    for (size_t i = 0; wins && i < record.poses.size(); ++i) {
+        const trial::HeroPose& a = played.run().poses[i];
+        const trial::HeroPose& b = record.poses[i];
+        wins = std::memcmp(a.body, b.body, sizeof(a.body)) == 0 && a.limbs == b.limbs &&
+               std::memcmp(&a.armSwing, &b.armSwing, sizeof(float)) == 0 &&
+               std::memcmp(&a.legSwing, &b.legSwing, sizeof(float)) == 0;
+    }
     level.startNewRun();
     if (!wins) {
         refuse(shownFileName(raced->file) + ": does not win on this version of the track");

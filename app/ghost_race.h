@@ -30,7 +30,8 @@ int loadRacedGhost(const std::string& file);
 
 // Re-runs the ghost on the freshly built level, without drawing, then starts the level's run
 // anew. True after "Ghost: 31.2 s, verified" on standard output; false after one line on
-// standard error when it does not win in its own finish step. Keeps no record.
+// standard error when it does not win in its own finish step with every pose it shows.
+// Keeps no record.
 bool verifyRacedGhost(scene::Scene& level);
 
 // After the player's records are read: the verified ghost is the one raced.

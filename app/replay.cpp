@@ -336,6 +336,11 @@ bool watchKeptRun(int track, bool best) {
     return watchRun(run->record, track);
 }
 
+void stopReplay() {
+    setInputSource(nullptr);
+    replay.reset();
+}
+
 void leaveWatchedRun() {
     if (!replay || !replay->watching || replay->viewer.state() != trial::ViewerState::Left) {
         return;

@@ -73,5 +73,8 @@ bool watchLastRun(const scene::Scene& level);
 bool watchKeptRun(int track, bool best);
 // Once a frame, after the keys: the viewer left (ENTER), the player's level comes back.
 void leaveWatchedRun();
+// Drops the replay, its keys and its viewer, whatever its state (a test's end: the game's own
+// replays end by their verdict or by ENTER).
+void stopReplay();
 
 }  // namespace quarn
