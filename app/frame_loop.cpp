@@ -321,10 +321,11 @@ void runFrameLoop() {
             PassScope scope(FramePass::Update);
             glUseProgram(mainShader->program);
             // A replay plays its steps at the viewer's speed; its keys come by step, not by time.
-            app::scene->advance(replayFrameTime(frameTime), nullptr, replayRunning() ? -1.0 : now);
+            const double played = replayFrameTime(frameTime);
+            app::scene->advance(played, nullptr, replayRunning() ? -1.0 : now);
             // The clouds drift with the game, not the wall clock: a pause holds them.
             if (!app::scene->run.paused()) {
-                app::scene->skyTime += static_cast<float>(frameTime);
+                app::scene->skyTime += static_cast<float>(played);
             }
             checkReplay(window, *app::scene);
         }

@@ -262,7 +262,7 @@ void drawCard(const HudRun& run, const char* banner, unsigned card) {
     for (const CardKeyLine& line : kCardKeyLines) {
         if ((line.cards & card) != 0u) {
             const bool offer = card == kOnResult && run.watchable && (line.cards & kOnPause) != 0u;
-            drawCentred(offer ? std::string(line.text) + "   W: watch this run" : std::string(line.text), next(),
+            drawCentred(offer ? std::string(line.text) + "   V: watch this run" : std::string(line.text), next(),
                         kCardSmallScale * scale, kHelpColor);
         }
     }
@@ -284,7 +284,7 @@ void drawReplayOverlay(const HudRun& run) {
             keys = "P: pause   LEFT / RIGHT: speed" + back + "   ESC: quit";
             break;
         case trial::ViewerState::Paused:
-            keys = "Paused   S: one step   P: play   LEFT / RIGHT: speed" + back;
+            keys = "Paused   O: one step   P: play   LEFT / RIGHT: speed" + back;
             break;
         case trial::ViewerState::Ended:
         case trial::ViewerState::Left:

@@ -195,17 +195,20 @@ void actOnPress(int key) {
                 moveTrackSelection(key == GLFW_KEY_UP ? -1 : 1);
             }
             break;
-        // W on a result card watches the run that ended; in the track list B and L watch the
-        // chosen track's best or last run.
-        case GLFW_KEY_W:
+        // V on a result card watches the run that ended; in the track list B and V watch the
+        // chosen track's best or last run (W, A, S, D and L fly the free camera).
+        case GLFW_KEY_V:
+            if (trackMenu.open && !replayRunning()) {
+                watchKeptRun(selectedTrack(), false);
+                break;
+            }
             if (showsCard() && !trackMenu.open && !replayRunning()) {
                 watchLastRun(*app::scene);
             }
             break;
         case GLFW_KEY_B:
-        case GLFW_KEY_L:
             if (trackMenu.open && !replayRunning()) {
-                watchKeptRun(selectedTrack(), key == GLFW_KEY_B);
+                watchKeptRun(selectedTrack(), true);
             }
             break;
         case GLFW_KEY_P:

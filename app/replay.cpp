@@ -260,7 +260,7 @@ bool replayViewerTakes(int key) {
         case GLFW_KEY_RIGHT:
             viewer.pressFaster();
             return true;
-        case GLFW_KEY_S:
+        case GLFW_KEY_O:
             viewer.pressStep();
             return true;
         // A replay from the command line has no player to go back to: it ends by its verdict

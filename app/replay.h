@@ -54,7 +54,7 @@ bool replayWatching();
 int replayExitStatus();
 
 // The viewer over a replay (this one, or a run watched from a card or the track list): P,
-// LEFT, RIGHT, S and ENTER go to it while a replay plays. True when the key was its.
+// LEFT, RIGHT, O and ENTER go to it while a replay plays. True when the key was its.
 bool replayViewerTakes(int key);
 // The game time a frame of frameTime real seconds plays: frameTime without a replay, else as
 // the viewer's speed, pause and single step give it.
@@ -67,9 +67,9 @@ const trial::ViewerSnapshot* replayViewerSnapshot();
 // player's level as it was. False, with a status message, when there is nothing to watch or
 // the level cannot be built.
 bool watchRun(const trial::RunRecord& run, int track);
-// The player's run as it last ended on this track ("W: watch this run" on a result card).
+// The player's run as it last ended on this track ("V: watch this run" on a result card).
 bool watchLastRun(const scene::Scene& level);
-// The best run (B) or the last run (L) of a track, read from its file (the track list).
+// The best run (B) or the last run (V) of a track, read from its file (the track list).
 bool watchKeptRun(int track, bool best);
 // Once a frame, after the keys: the viewer left (ENTER), the player's level comes back.
 void leaveWatchedRun();

@@ -106,7 +106,7 @@ void readChosenTable() {
     const std::string path = trial::bestTimePath(track.number);
     const std::optional<trial::TrackIdentity> identity = trial::trackIdentity(track.levelFile);
     trackMenu.table.push_back("Best five on track " + std::to_string(track.number) +
-                              "   B: watch best run   L: watch last run");
+                              "   B: watch best run   V: watch last run");
     if (path.empty() || !identity) {
         return;
     }

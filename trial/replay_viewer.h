@@ -4,7 +4,7 @@
 //
 // States, and what leaves each:
 //   Playing  the run's steps play at the chosen speed. P -> Paused. The run's result -> Ended.
-//   Paused   no step plays. P -> Playing. S plays exactly one physics step and stays Paused
+//   Paused   no step plays. P -> Playing. O plays exactly one physics step and stays Paused
 //            (the run's result in that step -> Ended).
 //   Ended    the run has come to its result (won or lost); nothing more plays.
 //   Left     ENTER: the player goes back to where he was. Nothing leaves it.
@@ -35,7 +35,7 @@ public:
     void runEnded();
 
     // The game time (seconds) a frame of frameTime real seconds plays: frameTime times the
-    // speed while playing, exactly one step after S while paused, none otherwise.
+    // speed while playing, exactly one step after O while paused, none otherwise.
     double playTime(double frameTime);
 
     ViewerState state() const { return now; }
@@ -45,7 +45,7 @@ public:
 private:
     ViewerState now = ViewerState::Playing;
     int speedIndex = 2;      // into the speeds, 1x
-    bool stepAsked = false;  // S while paused: the next frame plays one step
+    bool stepAsked = false;  // O while paused: the next frame plays one step
 };
 
 }  // namespace quarn::trial

@@ -336,7 +336,7 @@ TEST_F(ReplayTest, TheGhostFollowsTheStepsPausesStopsAtItsFinishAndRestarts) {
 
 // A lost run is kept as the last run, at its loss; a fresh level replays the file through the
 // viewer to the same loss in the same step at 1, 4 and 1/4 times, each step the same; paused,
-// S moves exactly one step on, to the pose that step had.
+// O moves exactly one step on, to the pose that step had.
 TEST_F(ReplayTest, ALostRunIsKeptAndReplaysToTheSameLossAtEverySpeed) {
     useTemporaryRecords();
     const std::string lastFile = trial::lastRunPath(dataHome + "/quarn/best_time", 1);
@@ -412,7 +412,7 @@ TEST_F(ReplayTest, ALostRunIsKeptAndReplaysToTheSameLossAtEverySpeed) {
         stopReplay();
     }
 
-    // Paused half way, no step is played; S plays exactly one, to where that step stood.
+    // Paused half way, no step is played; O plays exactly one, to where that step stood.
     freshLevel();
     ASSERT_EQ(loadReplay(lastFile), 1);
     startReplay(*level);
@@ -428,7 +428,7 @@ TEST_F(ReplayTest, ALostRunIsKeptAndReplaysToTheSameLossAtEverySpeed) {
     EXPECT_EQ(level->ghost.recording.stepsRun(), pausedAt);
     EXPECT_TRUE(level->player->modelMatrix == pausedPose);
     for (uint32_t step = pausedAt + 1; step <= pausedAt + 3; ++step) {
-        press(GLFW_KEY_S);
+        press(GLFW_KEY_O);
         replayFrame(1.0 / 60.0);
         replayFrame(1.0 / 60.0);
         EXPECT_EQ(level->ghost.recording.stepsRun(), step);

@@ -51,7 +51,7 @@ TEST(ReplayViewerTest, EveryEventInEveryState) {
         {"P", [](ReplayViewer& v) { v.pressPause(); }},
         {"LEFT", [](ReplayViewer& v) { v.pressSlower(); }},
         {"RIGHT", [](ReplayViewer& v) { v.pressFaster(); }},
-        {"S", [](ReplayViewer& v) { v.pressStep(); }},
+        {"O", [](ReplayViewer& v) { v.pressStep(); }},
         {"ENTER", [](ReplayViewer& v) { v.pressBack(); }},
         {"the run's result", [](ReplayViewer& v) { v.runEnded(); }},
     };
@@ -66,25 +66,25 @@ TEST(ReplayViewerTest, EveryEventInEveryState) {
         {ViewerState::Playing, "P", ViewerState::Paused, 0.0, "1x"},
         {ViewerState::Playing, "LEFT", ViewerState::Playing, kFrame / 2.0, "1/2x"},
         {ViewerState::Playing, "RIGHT", ViewerState::Playing, kFrame * 2.0, "2x"},
-        {ViewerState::Playing, "S", ViewerState::Playing, kFrame, "1x"},  // S steps only in a pause
+        {ViewerState::Playing, "O", ViewerState::Playing, kFrame, "1x"},  // O steps only in a pause
         {ViewerState::Playing, "ENTER", ViewerState::Left, 0.0, "1x"},
         {ViewerState::Playing, "the run's result", ViewerState::Ended, 0.0, "1x"},
         {ViewerState::Paused, "P", ViewerState::Playing, kFrame, "1x"},
         {ViewerState::Paused, "LEFT", ViewerState::Paused, 0.0, "1/2x"},
         {ViewerState::Paused, "RIGHT", ViewerState::Paused, 0.0, "2x"},
-        {ViewerState::Paused, "S", ViewerState::Paused, kStepTime, "1x"},  // exactly one step
+        {ViewerState::Paused, "O", ViewerState::Paused, kStepTime, "1x"},  // exactly one step
         {ViewerState::Paused, "ENTER", ViewerState::Left, 0.0, "1x"},
         {ViewerState::Paused, "the run's result", ViewerState::Ended, 0.0, "1x"},
         {ViewerState::Ended, "P", ViewerState::Ended, 0.0, "1x"},
         {ViewerState::Ended, "LEFT", ViewerState::Ended, 0.0, "1/2x"},
         {ViewerState::Ended, "RIGHT", ViewerState::Ended, 0.0, "2x"},
-        {ViewerState::Ended, "S", ViewerState::Ended, 0.0, "1x"},
+        {ViewerState::Ended, "O", ViewerState::Ended, 0.0, "1x"},
         {ViewerState::Ended, "ENTER", ViewerState::Left, 0.0, "1x"},
         {ViewerState::Ended, "the run's result", ViewerState::Ended, 0.0, "1x"},
         {ViewerState::Left, "P", ViewerState::Left, 0.0, "1x"},
         {ViewerState::Left, "LEFT", ViewerState::Left, 0.0, "1x"},
         {ViewerState::Left, "RIGHT", ViewerState::Left, 0.0, "1x"},
-        {ViewerState::Left, "S", ViewerState::Left, 0.0, "1x"},
+        {ViewerState::Left, "O", ViewerState::Left, 0.0, "1x"},
         {ViewerState::Left, "ENTER", ViewerState::Left, 0.0, "1x"},
         {ViewerState::Left, "the run's result", ViewerState::Left, 0.0, "1x"},
     };
