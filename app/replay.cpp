@@ -350,6 +350,10 @@ void leaveWatchedRun() {
     // The window may have changed size while the run was watched.
     player->camera->width = static_cast<int>(renderSettings.windowWidth);
     player->camera->height = static_cast<int>(renderSettings.windowHeight);
+    // The shadow maps are the frame's, not the level's: the watched level drew its own still
+    // casters into them, so the player's are drawn again.
+    player->shadowCache.stillMapValid = false;
+    player->shadowCache.moverPatches.clear();
     app::scene = std::move(player);
     replay.reset();
 }

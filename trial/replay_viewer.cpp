@@ -55,7 +55,7 @@ void ReplayViewer::runEnded() {
 }
 
 double ReplayViewer::playTime(double frameTime) {
-    if (now == ViewerState::Playing) {
+    if (now == ViewerState::Playing || now == ViewerState::Ended) {
         return frameTime * kSpeeds[speedIndex].factor;
     }
     if (now == ViewerState::Paused && stepAsked) {

@@ -6,7 +6,8 @@
 //   Playing  the run's steps play at the chosen speed. P -> Paused. The run's result -> Ended.
 //   Paused   no step plays. P -> Playing. O plays exactly one physics step and stays Paused
 //            (the run's result in that step -> Ended).
-//   Ended    the run has come to its result (won or lost); nothing more plays.
+//   Ended    the run has come to its result (won or lost) in the step it did: the world plays
+//            on at the speed without keys, so that the loss is seen and the card comes up.
 //   Left     ENTER: the player goes back to where he was. Nothing leaves it.
 // In every state but Left: ENTER -> Left, and LEFT and RIGHT move the speed down and up
 // through 1/4, 1/2, 1, 2 and 4 times, stopping at either end. The steps are the same at every
@@ -35,7 +36,7 @@ public:
     void runEnded();
 
     // The game time (seconds) a frame of frameTime real seconds plays: frameTime times the
-    // speed while playing, exactly one step after O while paused, none otherwise.
+    // speed while playing or ended, exactly one step after O while paused, none otherwise.
     double playTime(double frameTime);
 
     ViewerState state() const { return now; }

@@ -74,6 +74,7 @@ mkdir -p "$work/five/quarn"
 identity=$(od -An -tx8 -j28 -N8 "$ghost" | tr -d ' ')
 printf 'track %s\n1846 2026-12-18 Gold\n1903 2026-12-17 Silver\n1990 2026-12-17 Silver\n2210 2026-12-16 Bronze\n2400 2026-12-15 -\n' \
     "$identity" >"$work/five/quarn/best_five_track1"
+cp "$ghost" "$work/five/quarn/ghost_track1"
 XDG_DATA_HOME="$work/five" start_game 800 600 --ghost "$ghost"
 wait_for_line "Loading assets from files via assimp and setting up scene..."
 for _ in $(seq 1 600); do
@@ -83,15 +84,30 @@ done
 grep -qE "^Ghost: [0-9]+\.[0-9] s, verified$" "$GAME_OUT" || fail "no line saying the ghost was verified"
 wait_for_picture
 press_key p
+sleep 3
+screenshot "$work/card.png"
 press_key Tab
 sleep 3
 screenshot "$work/five.png"
 press_key Down  # track 2: no wins yet, another table
 sleep 3
 screenshot "$work/five_track2.png"
-# Above the banner, between the timer's line and the card: only the table changed.
-table=$(pixels_differing "$work/five.png" "$work/five_track2.png" 560x130+120+70)
+# Under the timer's line, above the list's keys: only the table changed.
+table=$(pixels_differing "$work/five.png" "$work/five_track2.png" 560x130+120+115)
 check "$table > 200" "the chosen track's table is not drawn: $table pixels differ"
+# B watches track 1's best run in the viewer; ENTER comes back to the pause card as it stood.
+middle=800x360+0+90
+press_key Up
+press_key b
+sleep 10  # a level of its own is built for the run
+screenshot "$work/watching.png"
+watching=$(pixels_differing "$work/card.png" "$work/watching.png" "$middle")
+check "$watching > 20000" "B did not leave the card for the run: $watching pixels differ"
+press_key Return
+sleep 4
+screenshot "$work/back.png"
+back=$(pixels_differing "$work/card.png" "$work/back.png" "$middle")
+check "$back < 50" "ENTER did not come back to the card as it stood: $back pixels differ"
 stop_game
 [ -n "${QUARN_DOCS_DIR:-}" ] && cp "$work/five.png" "$QUARN_DOCS_DIR/best-five-800x600.png"
 
