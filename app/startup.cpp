@@ -255,19 +255,20 @@ bool switchToTrack(int number) {
 }
 
 int runGame(int argc, const char* const* argv) {
-    // "--replay FILE", "--track N" and "--quality LEVEL" may stand anywhere; the rest are the
+    // "--ghost FILE", "--replay FILE", "--track N" and "--quality LEVEL" may stand anywhere; the rest are the
     // width, height and full-screen flag.
-    const ReplayArguments replay = takeReplayArguments(argc, argv);
-    if (!replay.error.empty()) {
-        std::fprintf(stderr, "%s\n", replay.error.c_str());
-        return 1;
-    }
-    const GhostArguments ghost = takeGhostArguments(static_cast<int>(replay.rest.size()), replay.rest.data());
+    // "--ghost FILE" first: it is refused beside "--replay", which it still sees.
+    const GhostArguments ghost = takeGhostArguments(argc, argv);
     if (!ghost.error.empty()) {
         std::fprintf(stderr, "%s\n", ghost.error.c_str());
         return 1;
     }
-    const TrackArgument trackArgument = takeTrackArgument(static_cast<int>(ghost.rest.size()), ghost.rest.data());
+    const ReplayArguments replay = takeReplayArguments(static_cast<int>(ghost.rest.size()), ghost.rest.data());
+    if (!replay.error.empty()) {
+        std::fprintf(stderr, "%s\n", replay.error.c_str());
+        return 1;
+    }
+    const TrackArgument trackArgument = takeTrackArgument(static_cast<int>(replay.rest.size()), replay.rest.data());
     if (!trackArgument.ok) {
         fatalExit(trackArgument.error);
     }

@@ -16,6 +16,7 @@
 
 #include "trial/best_time.h"
 #include "trial/ghost_file.h"
+#include "trial/last_run.h"
 
 namespace quarn::trial {
 namespace {
@@ -197,6 +198,46 @@ TEST_F(GhostFileTest, ALostRunComesBackLostAndSecondVersionFilesStayWins) {
     EXPECT_EQ(read->record.lossStep, 0u);
     EXPECT_EQ(read->record.keptSteps(), 3u);
     EXPECT_EQ(read->record.actions, sampleRun().actions);
+}
+
+// The last run is written at its first result, cut at that step, once per run: a win after
+// R does not replace the loss; the next run's result does; a replay's run is never kept.
+TEST_F(GhostFileTest, TheLastRunIsWrittenOnceAtItsFirstResult) {
+    const std::string lastFile = lastRunPath(folder + "/best_time", 2);
+    EXPECT_EQ(lastFile, folder + "/last_run_track2");
+    LastRun last(lastFile, kTrack.whole);
+    RunRecord run = sampleRun();  // three steps, lost in the second, still recording
+    run.finishStep = 0;
+    run.lossStep = 2;
+    last.keep(run);
+    std::string why;
+    std::optional<GhostRun> read = readGhostFile(lastFile, kTrack, &why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(read->record.lossStep, 2u);
+    EXPECT_EQ(read->record.stepCount(), 2u);
+    ASSERT_TRUE(last.run());
+    EXPECT_EQ(last.run()->actions, read->record.actions);
+
+    run.finishStep = 3;  // R, and won in the third step
+    last.keep(run);
+    read = readGhostFile(lastFile, kTrack, &why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_TRUE(read->record.lostFirst());
+
+    last.startRun();
+    last.keep(sampleRun());
+    read = readGhostFile(lastFile, kTrack, &why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(read->record.finishStep, 3u);
+    EXPECT_FALSE(read->record.lostFirst());
+
+    last.stopKeeping();
+    last.startRun();
+    last.keep(lostRun());
+    read = readGhostFile(lastFile, kTrack, &why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(read->record.finishStep, 3u) << "a replay's run was kept";
+    EXPECT_EQ(last.run()->finishStep, 3u);
 }
 
 TEST_F(GhostFileTest, DamagedAndForeignFilesAreRefusedWithTheirReason) {
