@@ -218,8 +218,14 @@ TEST_F(GhostFileTest, TheLastRunIsWrittenOnceAtItsFirstResult) {
     ASSERT_TRUE(last.run());
     EXPECT_EQ(last.run()->actions, read->record.actions);
 
+    // Every write replaces the file under a new inode: the same inode is the file not written.
+    struct stat written {};
+    ASSERT_EQ(stat(lastFile.c_str(), &written), 0);
     run.finishStep = 3;  // R, and won in the third step
     last.keep(run);
+    struct stat after {};
+    ASSERT_EQ(stat(lastFile.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, written.st_ino) << "the run was written twice";
     read = readGhostFile(lastFile, kTrack, &why);
     ASSERT_TRUE(read) << why;
     EXPECT_TRUE(read->record.lostFirst());
