@@ -11,6 +11,7 @@
 // at each gate it passed, in order ("splits 612 1340 2210\n"). A record without it (every
 // record from before splits) is a best with no splits yet; a splits line that is not rising
 // whole steps below the time is dropped with one line, and the best stands without splits.
+// The five fastest wins are kept beside it (trial/best_five.h), decided with it.
 #pragma once
 
 #include <cstdint>
