@@ -300,6 +300,8 @@ void runFrameLoop() {
         holdBackKeyActions(false);
         actOnHeldBackKeys();
         glfwPollEvents();
+        // A watched run left with ENTER: the player's level is back as it stood.
+        leaveWatchedRun();
         if (input().keyDown(window, GLFW_KEY_ESCAPE)) {
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
@@ -331,10 +333,12 @@ void runFrameLoop() {
         {
             PassScope scope(FramePass::Update);
             glUseProgram(mainShader->program);
-            app::scene->advance(frameTime, nullptr, now);
+            // A replay plays its steps at the viewer's speed; its keys come by step, not by time.
+            const double played = replayFrameTime(frameTime);
+            app::scene->advance(played, nullptr, replayRunning() ? -1.0 : now);
             // The clouds drift with the game, not the wall clock: a pause holds them.
             if (!app::scene->run.paused()) {
-                app::scene->skyTime += static_cast<float>(frameTime);
+                app::scene->skyTime += static_cast<float>(played);
             }
             checkReplay(window, *app::scene);
         }

@@ -6,10 +6,12 @@
 #include <utility>
 
 #include "app/render_settings.h"
+#include "app/replay.h"
 #include "app/shell.h"
 #include "app/track_menu.h"
 #include "gfx/text_renderer.h"
 #include "scene/scene.h"
+#include "trial/best_five.h"
 #include "trial/run_clock.h"
 
 namespace quarn {
@@ -55,6 +57,13 @@ constexpr float kBannerHeight = 0.64f;
 // The baseline of the line that points the hero on the crate at the green square, in window
 // heights from the bottom, when no help lines stand.
 constexpr float kWinHintHeight = 0.6f;
+// The replay's line, in window heights from the bottom: under the frame-rate line's height.
+constexpr float kReplayLineHeight = 0.82f;
+// The track list, from under the timer's column (the time and the track's name) down in
+// steps of the gap, window heights: its table's four lines, its keys and five tracks end
+// above the status message at a tenth of the height.
+constexpr float kListTopHeight = 0.76f;
+constexpr float kListLineGap = 0.06f;
 // A line never comes closer to the window's edge than this, in window widths.
 constexpr float kEdgeMargin = 0.025f;
 
@@ -165,9 +174,39 @@ void drawCentredParts(const std::vector<std::pair<std::string, glm::vec3>>& part
     }
 }
 
+// The track list over a card, in the card's place, banner and all: the chosen track's best
+// five (two wins a line), the list's keys, then every track, the chosen one in the banner's
+// colour. From under the timer's column down to above the status message.
+void drawTrackList() {
+    const glm::vec2 size = windowSize();
+    const float scale = textScale(size);
+    float y = size.y * kListTopHeight;
+    const auto line = [&](const std::string& text, float lineScale, glm::vec3 color) {
+        drawCentred(text, y, lineScale * scale, color);
+        y -= size.y * kListLineGap;
+    };
+    for (size_t i = 0; i < trackMenu.table.size(); ++i) {
+        // The heading alone, then the wins in pairs.
+        const bool paired = i > 0 && i + 1 < trackMenu.table.size();
+        line(paired ? trackMenu.table[i] + "      " + trackMenu.table[i + 1] : trackMenu.table[i], kStatusScale,
+             kTimerColor);
+        i += paired ? 1 : 0;
+    }
+    line("UP / DOWN: choose   ENTER: play   TAB: close", kCardSmallScale, kHelpColor);
+    for (size_t i = 0; i < trackMenu.lines.size(); ++i) {
+        const bool chosen = i == trackMenu.selected;
+        line(chosen ? "> " + trackMenu.lines[i] + " <" : trackMenu.lines[i], kCardSmallScale,
+             chosen ? kBannerColor : kTimerColor);
+    }
+}
+
 // The result or pause card: the banner centred, then the run's time, the best, the reason
 // and the keys, one line each below it. Drawn instead of the help lines.
 void drawCard(const HudRun& run, const char* banner, unsigned card) {
+    if (trackMenu.open) {
+        drawTrackList();
+        return;
+    }
     const glm::vec2 size = windowSize();
     const float scale = textScale(size);
     drawCentred(banner, size.y * kBannerHeight, kBannerScale * scale, kBannerColor);
@@ -182,26 +221,23 @@ void drawCard(const HudRun& run, const char* banner, unsigned card) {
     // A record run's win is weighed against the best before it: the run's time with the
     // difference (a new best: to the best it beat), then the medal and the sum of best.
     const bool weighed = card == kOnResult && run.recordWin && run.previousBest > 0;
-    // The track list, while it is open, takes the card's room under the banner: it gives
-    // every track's best itself.
-    const bool listing = trackMenu.open;
-    if (run.timed && weighed && !listing) {
+    if (run.timed && weighed) {
         const int32_t difference = static_cast<int32_t>(run.runSteps) - static_cast<int32_t>(run.previousBest);
         drawCentredParts({{"Time: " + tenthsText(run.runSteps) + " s   ", kTimerColor},
                           {differenceText(difference), differenceColor(difference)}},
                          next(), kLineScale * scale);
-    } else if (run.timed && !listing) {
+    } else if (run.timed) {
         drawCentred("Time: " + tenthsText(run.runSteps) + " s", next(), kLineScale * scale, kTimerColor);
     }
-    if (run.hasBest && !listing) {
+    if (run.hasBest) {
         const std::string best = "Best: " + tenthsText(run.bestSteps) + " s";
         const bool told = card == kOnResult && run.newBest;
         drawCentred(told ? best + "   New best!" : best, next(), kLineScale * scale, kNewBestColor);
     }
-    if (card == kOnResult && !run.note.empty() && !listing) {
+    if (card == kOnResult && !run.note.empty()) {
         drawCentred(run.note, next(), kCardSmallScale * scale, kNoteColor);
     }
-    if (card == kOnResult && run.recordWin && !listing) {
+    if (card == kOnResult && run.recordWin) {
         // Gate by gate against the best before, where it had splits.
         std::vector<std::pair<std::string, glm::vec3>> splits = {{"Splits", kNoteColor}};
         for (const std::optional<int32_t>& difference : run.splitDifferences) {
@@ -218,6 +254,9 @@ void drawCard(const HudRun& run, const char* banner, unsigned card) {
         if (!run.medal.empty()) {
             standing.emplace_back(run.medal + " medal" + (run.newMedal ? "   New medal!" : ""), kNewBestColor);
         }
+        if (run.place > 0) {
+            standing.emplace_back((standing.empty() ? "" : "   ") + trial::placeText(run.place), kNewBestColor);
+        }
         if (run.sumOfBest) {
             standing.emplace_back((standing.empty() ? "" : "   ") + std::string("Sum of best: ") +
                                       tenthsText(*run.sumOfBest) + " s",
@@ -227,25 +266,46 @@ void drawCard(const HudRun& run, const char* banner, unsigned card) {
             drawCentredParts(standing, next(), kCardSmallScale * scale);
         }
     }
-    if (card == kOnPause && !run.targets.empty() && !listing) {
+    if (card == kOnPause && !run.targets.empty()) {
         drawCentred(run.targets, next(), kCardSmallScale * scale, kNoteColor);
     }
-    // The track list takes the keys' place while it is open: the chosen track in the
-    // banner's colour.
-    if (listing) {
-        drawCentred("UP / DOWN: choose   ENTER: play   TAB: close", next(), kCardSmallScale * scale, kHelpColor);
-        for (size_t i = 0; i < trackMenu.lines.size(); ++i) {
-            const bool chosen = i == trackMenu.selected;
-            drawCentred(chosen ? "> " + trackMenu.lines[i] + " <" : trackMenu.lines[i], next(),
-                        kCardSmallScale * scale, chosen ? kBannerColor : kTimerColor);
-        }
+    // A replay's card is the replayed run's: the viewer's own line says what the keys do.
+    if (run.replay) {
         return;
     }
     for (const CardKeyLine& line : kCardKeyLines) {
         if ((line.cards & card) != 0u) {
-            drawCentred(line.text, next(), kCardSmallScale * scale, kHelpColor);
+            const bool offer = card == kOnResult && run.watchable && (line.cards & kOnPause) != 0u;
+            drawCentred(offer ? std::string(line.text) + "   V: watch this run" : std::string(line.text), next(),
+                        kCardSmallScale * scale, kHelpColor);
         }
     }
+}
+
+// The viewer over a replay, at the top of the window: "Replay", the speed and the run's
+// clock, and under it what its keys do in its state.
+void drawReplayOverlay(const HudRun& run) {
+    const glm::vec2 size = windowSize();
+    const float scale = textScale(size);
+    const trial::ViewerSnapshot& viewer = *run.replay;
+    const float y = size.y * kReplayLineHeight;
+    drawCentred("Replay   " + viewer.speed + "   " + tenthsText(run.runSteps) + " s", y, kLineScale * scale,
+                kTimerColor);
+    const std::string back = run.replayBack ? "   ENTER: back" : "";
+    std::string keys;
+    switch (viewer.state) {
+        case trial::ViewerState::Playing:
+            keys = "P: pause   LEFT / RIGHT: speed" + back + "   ESC: quit";
+            break;
+        case trial::ViewerState::Paused:
+            keys = "Paused   O: one step   P: play   LEFT / RIGHT: speed" + back;
+            break;
+        case trial::ViewerState::Ended:
+        case trial::ViewerState::Left:
+            keys = "The run has ended" + back + "   ESC: quit";
+            break;
+    }
+    drawCentred(keys, y - size.y * kCardLineGap * 0.75f, kCardSmallScale * scale, kHelpColor);
 }
 
 }  // namespace
@@ -331,6 +391,11 @@ void renderHud() {
     if (run.wayBack) {
         run.trackWay = wayFromHero(level->player->getOrientation(), *run.wayBack);
     }
+    run.watchable = level->lastRun.run().has_value() && !replayRunning();
+    if (const trial::ViewerSnapshot* viewer = replayViewerSnapshot()) {
+        run.replay = *viewer;
+        run.replayBack = replayWatching();
+    }
     renderHudFor(run);
 }
 
@@ -352,7 +417,8 @@ void renderHudFor(const HudRun& run) {
     const char* banner = run.paused ? "PAUSED" : (run.gameWon ? "YOU WON!" : (run.gameOver ? "GAME OVER!" : nullptr));
 
     // The card stands where the help lines would: they wait until it is gone.
-    if (renderSettings.showHelp && banner == nullptr) {
+    // A replay's viewer takes the help lines' place: its own keys are what to read.
+    if (renderSettings.showHelp && banner == nullptr && !run.replay) {
         // One line every tenth of the height, from two tenths below the top.
         float tenths = 2.0f;
         for (const char* line : kHelpLines) {
@@ -390,25 +456,25 @@ void renderHudFor(const HudRun& run) {
             drawRightWithin("Time: " + tenthsText(run.runSteps), right, room, y, kLineScale * scale, kTimerColor);
         }
         float below = y;
-        // For a while after a gate, the difference to the best run's split there stands in
-        // the best's place, under the time it speaks of: the lines below keep theirs, and the
-        // help lines on the left keep their room.
-        if (run.split && banner == nullptr) {
+        // A replay's viewer stands under the time, the clock its own line again: what a record
+        // would say of the run (its split, best, reason and track) waits until it is over.
+        const bool viewing = run.replay.has_value();
+        if (run.split && banner == nullptr && !viewing) {
             below -= height * kCardLineGap * 0.75f;
             drawRight(differenceText(*run.split), right, below, kLineScale * scale, differenceColor(*run.split));
-        } else if (run.hasBest && banner == nullptr) {
+        } else if (run.hasBest && banner == nullptr && !viewing) {
             below -= height * kCardLineGap * 0.75f;
             drawRight("Best: " + tenthsText(run.bestSteps), right, below, kCardSmallScale * scale, kNewBestColor);
         }
         // The help lines, while they stand, take the room under these two: the reason and the
         // track's name wait until they are gone.
-        const bool helpShown = renderSettings.showHelp && banner == nullptr;
-        if (run.practice && banner == nullptr && !helpShown && !run.practiceNote.empty()) {
+        const bool helpShown = renderSettings.showHelp && banner == nullptr && !viewing;
+        if (run.practice && banner == nullptr && !helpShown && !viewing && !run.practiceNote.empty()) {
             below -= height * kCardLineGap * 0.75f;
             drawRight(run.practiceNote, right, below, kCardSmallScale * scale, kPracticeColor);
         }
         // Which track this is, so that a time is never read against another track's.
-        if (!run.track.empty() && !helpShown) {
+        if (!run.track.empty() && !helpShown && !viewing) {
             below -= height * kCardLineGap * 0.75f;
             drawRight(run.track, right, below, kCardSmallScale * scale, kTimerColor);
         }
@@ -439,6 +505,9 @@ void renderHudFor(const HudRun& run) {
 
     if (banner != nullptr) {
         drawCard(run, banner, run.paused ? kOnPause : kOnResult);
+    }
+    if (run.replay) {
+        drawReplayOverlay(run);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <glm/glm.hpp>
 
+#include "trial/replay_viewer.h"
 #include "trial/run.h"
 
 namespace quarn {
@@ -38,6 +39,10 @@ struct HudRun : trial::RunSnapshot {
     // Near the corridor's edge (the snapshot's wayBack): where the track lies from him, by his
     // facing ("It is to your left"); empty: not said.
     std::string trackWay;
+    bool watchable = false;  // the run that ended is kept: the result card offers to watch it
+    // A replay plays: the viewer's state and speed, drawn over the run; none: the player plays.
+    std::optional<trial::ViewerSnapshot> replay;
+    bool replayBack = false;  // the watched run goes back to the player's level on ENTER
 };
 
 // Draws into whatever framebuffer is bound, with the scene's run.

@@ -95,6 +95,10 @@ namespace {
 
 void actOnPress(int key) {
     RenderSettings& s = renderSettings;
+    // While a run is watched, its viewer has the keys it names.
+    if (replayViewerTakes(key)) {
+        return;
+    }
     // The scene's flags: without a scene there is nothing to flip and nothing to confirm.
     switch (key) {
         case GLFW_KEY_F1:
@@ -190,6 +194,22 @@ void actOnPress(int key) {
         case GLFW_KEY_DOWN:
             if (trackMenu.open) {
                 moveTrackSelection(key == GLFW_KEY_UP ? -1 : 1);
+            }
+            break;
+        // V on a result card watches the run that ended; in the track list B and V watch the
+        // chosen track's best or last run (W, A, S, D and L fly the free camera).
+        case GLFW_KEY_V:
+            if (trackMenu.open && !replayRunning()) {
+                watchKeptRun(selectedTrack(), false);
+                break;
+            }
+            if (showsCard() && !trackMenu.open && !replayRunning()) {
+                watchLastRun(*app::scene);
+            }
+            break;
+        case GLFW_KEY_B:
+            if (trackMenu.open && !replayRunning()) {
+                watchKeptRun(selectedTrack(), true);
             }
             break;
         case GLFW_KEY_P:

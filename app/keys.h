@@ -1,8 +1,10 @@
 // The keys that act once per press, handled by one GLFW key callback registered on the window
 // at start-up: the function-key toggles F1 to F11 and F12 (the quality), ENTER or the keypad's
 // ENTER (a new run, or the track chosen in the list), N (the next track) and TAB (the track
-// list) on a card, UP and DOWN (the list's choice), P (pause), M (sound on or off) and G (the
-// ghost). They flip the render settings, the scene's feature flags, the run, the mute and the
+// list) on a card, UP and DOWN (the list's choice), P (pause), M (sound on or off), G (the
+// ghost), V on a result card (watch the run) and B and V in the track list (watch the chosen
+// track's best or last run); while a replay plays, P, LEFT, RIGHT, O and ENTER are its
+// viewer's (app/replay.h). They flip the render settings, the scene's feature flags, the run, the mute and the
 // ghost. Walking, turning, jumping and R are read each step through the input seam instead.
 #pragma once
 

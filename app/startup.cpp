@@ -14,6 +14,7 @@
 #include "app/bright_tiles.h"
 #include "app/command_line.h"
 #include "app/frame_loop.h"
+#include "app/ghost_race.h"
 #include "app/keys.h"
 #include "app/quality.h"
 #include "app/quality_argument.h"
@@ -181,11 +182,20 @@ void shutDown() {
 // The player's best winning time on the track from earlier launches, its ghost and the
 // sum of best: none when a table of the track is damaged (trial/track_records.h).
 void loadRecords(scene::Scene& level, const trial::Track& track) {
+    const trial::TrackRecordFiles files = trial::trackRecordFiles(track.number);
     trial::TrackRecords records =
-        trial::openTrackRecords(trial::trackRecordFiles(track.number), track.levelFile,
+        trial::openTrackRecords(files, track.levelFile,
                                 level.run.checkpoints().hasTable() && level.run.corridor().hasTable(),
                                 level.run.checkpoints().table().size() + 1);
     const std::string ghostFile = records.ghostFile;
+    // The five fastest wins beside the best, and the last run beside the ghost, while the
+    // track's records are kept at all.
+    const std::optional<trial::TrackIdentity> identity = trial::trackIdentity(track.levelFile);
+    if (identity && !records.ghostFile.empty()) {
+        records.bestTime.keepBestFive(
+            trial::BestFive(trial::bestFivePath(files.best, track.number), identity->whole, track.medals, true));
+        level.lastRun = trial::LastRun(trial::lastRunPath(files.best, track.number), identity->whole);
+    }
     level.run.useRecords(std::move(records.bestTime), std::move(records.segmentBests));
     const trial::BestTime& best = level.run.bestTime();
     level.ghost.load(ghostFile, track.levelFile,
@@ -218,10 +228,10 @@ void buildShaders() {
     }
 }
 
-bool switchToTrack(int number) {
+std::unique_ptr<scene::Scene> buildTrackLevel(int number) {
     const trial::Track* track = trial::findTrack(number);
     if (track == nullptr || !app::scene) {
-        return false;
+        return nullptr;
     }
     // The new level is built beside the old, which stays in play if it cannot be.
     auto level = std::make_unique<scene::Scene>(window, mainShader.get(), physicsEngine.physics,
@@ -234,19 +244,33 @@ bool switchToTrack(int number) {
         // N or ENTER was pressed for it: the screen says why the track stays as it was.
         setStatusMessage("Track " + std::to_string(number) + " cannot be played: " + reason);
         statusMessageTime = kTrackFaultSeconds;
-        return false;
+        return nullptr;
     }
     level->camera->width = app::scene->camera->width;
     level->camera->height = app::scene->camera->height;
+    return level;
+}
+
+bool switchToTrack(int number) {
+    std::unique_ptr<scene::Scene> level = buildTrackLevel(number);
+    if (!level) {
+        return false;
+    }
     app::scene = std::move(level);
-    loadRecords(*app::scene, *track);
+    loadRecords(*app::scene, *trial::findTrack(number));
     return true;
 }
 
 int runGame(int argc, const char* const* argv) {
-    // "--replay FILE", "--track N" and "--quality LEVEL" may stand anywhere; the rest are the
+    // "--ghost FILE", "--replay FILE", "--track N" and "--quality LEVEL" may stand anywhere; the rest are the
     // width, height and full-screen flag.
-    const ReplayArguments replay = takeReplayArguments(argc, argv);
+    // "--ghost FILE" first: it is refused beside "--replay", which it still sees.
+    const GhostArguments ghost = takeGhostArguments(argc, argv);
+    if (!ghost.error.empty()) {
+        std::fprintf(stderr, "%s\n", ghost.error.c_str());
+        return 1;
+    }
+    const ReplayArguments replay = takeReplayArguments(static_cast<int>(ghost.rest.size()), ghost.rest.data());
     if (!replay.error.empty()) {
         std::fprintf(stderr, "%s\n", replay.error.c_str());
         return 1;
@@ -270,6 +294,13 @@ int runGame(int argc, const char* const* argv) {
     int trackNumber = trackArgument.track;
     if (replay.requested) {
         trackNumber = loadReplay(replay.file);
+        if (trackNumber == 0) {
+            return 1;
+        }
+    }
+    // A ghost to race plays on its own track too; it is proved once the level is built.
+    if (ghost.requested) {
+        trackNumber = loadRacedGhost(ghost.file);
         if (trackNumber == 0) {
             return 1;
         }
@@ -319,11 +350,17 @@ int runGame(int argc, const char* const* argv) {
         shutDown();
         return 1;
     }
-    // A replay reads no records and writes none: it plays with the ones it brings.
+    if (!verifyRacedGhost(*app::scene)) {
+        shutDown();
+        return 1;
+    }
+    // A replay reads no records and writes none: it plays with the ones it brings. A raced
+    // ghost's runs are the player's own, and keep his records.
     if (replay.requested) {
         startReplay(*app::scene);
     } else {
         loadRecords(*app::scene, track);
+        raceVerifiedGhost(*app::scene);
     }
     // Sound is an extra: without a device it says so on stderr and the game runs silent.
     startAudio();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/hud.h"
+#include "trial/best_five.h"
 #include "trial/best_time.h"
 #include "trial/checkpoints.h"
 #include "trial/ghost_file.h"
@@ -93,6 +94,33 @@ KnownBest bestOf(const trial::Track& track) {
     return entry;
 }
 
+// The table of the chosen track's best five, read afresh (it is a few lines), saying nothing
+// of a damaged one: its own track's start says that once.
+void readChosenTable() {
+    trackMenu.table.clear();
+    const std::vector<trial::Track>& tracks = trial::tracks();
+    if (trackMenu.selected >= tracks.size()) {
+        return;
+    }
+    const trial::Track& track = tracks[trackMenu.selected];
+    const std::string path = trial::bestTimePath(track.number);
+    const std::optional<trial::TrackIdentity> identity = trial::trackIdentity(track.levelFile);
+    trackMenu.table.push_back("Best five on track " + std::to_string(track.number) +
+                              "   B: watch best run   V: watch last run");
+    if (path.empty() || !identity) {
+        return;
+    }
+    const trial::BestFive five(trial::bestFivePath(path, track.number), identity->whole, track.medals, false);
+    for (size_t i = 0; i < five.entries().size(); ++i) {
+        const trial::FiveEntry& entry = five.entries()[i];
+        trackMenu.table.push_back(std::to_string(i + 1) + ".  " + tenthsText(entry.steps) + " s   " + entry.date +
+                                  "   " + (entry.medal == "-" ? std::string("no medal") : entry.medal));
+    }
+    if (five.entries().empty()) {
+        trackMenu.table.push_back("no wins yet");
+    }
+}
+
 }  // namespace
 
 void openTrackMenu(int currentTrack) {
@@ -118,6 +146,7 @@ void openTrackMenu(int currentTrack) {
         }
         trackMenu.lines.push_back(line);
     }
+    readChosenTable();
 }
 
 void closeTrackMenu() {
@@ -131,6 +160,7 @@ void moveTrackSelection(int by) {
     }
     const int moved = (static_cast<int>(trackMenu.selected) + by) % count;
     trackMenu.selected = static_cast<size_t>(moved < 0 ? moved + count : moved);
+    readChosenTable();
 }
 
 int selectedTrack() {

@@ -12,6 +12,8 @@ struct TrackMenu {
     bool open = false;
     size_t selected = 0;             // index into scene::tracks()
     std::vector<std::string> lines;  // one per track: number, name, best, medal, sum of best
+    // The chosen track's best five: a heading, then one line per win ("1st  30.7 s  2026-12-18  Gold").
+    std::vector<std::string> table;
 };
 
 extern TrackMenu trackMenu;

@@ -61,6 +61,11 @@ void Ghost::load(const std::string& ghostFile, const std::string& trackFile, std
         }
         return;
     }
+    // A last run kept as a ghost by hand has no finish to race to.
+    if (run->record.finishStep == 0) {
+        report(file + ": " + trial::kNotWon + "; no ghost");
+        return;
+    }
     if (bestSteps && run->record.keptSteps() != *bestSteps) {
         report(file + ": not the run of the best time (it kept " + std::to_string(run->record.keptSteps()) +
                " steps, the best " + std::to_string(*bestSteps) + "); no ghost");

@@ -23,6 +23,7 @@
 #include "scene/plome.h"
 #include "scene/shadow_cache.h"
 #include "scene/terrain_height.h"
+#include "trial/last_run.h"
 #include "trial/run.h"
 #include "trial/run_clock.h"
 #include "trial/tracks.h"
@@ -214,6 +215,8 @@ public:
     WinSpotWay wayToTheWinSpot() const;
     // The best run raced as a ghost, and the recording of this one.
     Ghost ghost;
+    // The run last ended on this track, won or lost, kept to be watched again.
+    trial::LastRun lastRun;
 
     std::vector<physics::RigidStatic*> rockActors;
     float skyTime = 0.0f;  // seconds the clouds have drifted; the frame loop holds it in a pause

@@ -72,6 +72,13 @@ void Scene::recordOutcome(const trial::Run::StepEnd& end) {
     if (end.newBest) {
         ghost.keepWin();
     }
+    // The run's first result keeps it as the last run: a loss first marks where it came.
+    if (end.loss != trial::Run::Loss::None) {
+        ghost.recording.markLoss();
+    }
+    if (end.won || end.loss != trial::Run::Loss::None) {
+        lastRun.keep(ghost.recording.run());
+    }
 }
 
 void Scene::applyRules(float deltaTime) {
@@ -218,6 +225,7 @@ void Scene::startNewRun() {
     run.pressNewRun();
     hitRock = nullptr;
     ghost.startRun(*player);
+    lastRun.startRun();
     decorationFade.reset();
 
     // Twice: the first puts the eye behind the hero, the second aims it from there.

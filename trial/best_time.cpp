@@ -250,9 +250,11 @@ bool BestTime::record(uint32_t time, const RunRecord* run, const std::vector<uin
         kept.clear();
     }
     if (time == 0 || (known && time >= steps)) {
+        offerToFive(time);
         return false;
     }
     if (file.empty()) {
+        offerToFive(time);
         known = true;
         steps = time;
         splits = kept;
@@ -267,7 +269,13 @@ bool BestTime::record(uint32_t time, const RunRecord* run, const std::vector<uin
         ghostBytes = encodeGhost(*run, *track);
     }
     paths.push_back(file);
+    const size_t bestAt = paths.size() - 1;
+    const bool withFive = five && !five->path().empty();
+    if (withFive) {
+        paths.push_back(five->path());
+    }
     const std::string text = formatRecord(time, track, tables, kept);
+    const std::string today = todayText();
 
     // Another copy of the game may have written a faster time since this one started: the
     // faster of the two stays, and only a time faster than both is a new best. A record of
@@ -279,19 +287,30 @@ bool BestTime::record(uint32_t time, const RunRecord* run, const std::vector<uin
     const bool replaced = replaceRecords(
         paths,
         [&](const RecordContents& current) -> std::optional<RecordContents> {
-            const std::optional<std::string>& best = current.back();
+            const std::optional<std::string>& best = current[bestAt];
+            // The table of the five fastest decides in the same breath, on what is on disk.
+            const std::optional<std::string> fiveBytes =
+                withFive ? five->decide(current.back(), time, today) : std::nullopt;
             const std::optional<Record> record = best ? parseRecord(*best) : std::nullopt;
             beaten = record && (!track || !record->track || *record->track == *track) && record->steps <= time;
             if (beaten) {
                 onDisk = record->steps;
                 splitsOnDisk = record->splits;
-                return std::nullopt;
+                if (!fiveBytes) {
+                    return std::nullopt;
+                }
+                RecordContents tableOnly(paths.size());
+                tableOnly.back() = fiveBytes;
+                return tableOnly;
             }
             RecordContents bytes;
             if (ghostBytes) {
                 bytes.push_back(ghostBytes);
             }
             bytes.push_back(text);
+            if (withFive) {
+                bytes.push_back(fiveBytes);
+            }
             return bytes;
         },
         nullptr, &why);
@@ -309,6 +328,24 @@ bool BestTime::record(uint32_t time, const RunRecord* run, const std::vector<uin
     steps = time;
     splits = kept;
     return true;
+}
+
+void BestTime::offerToFive(uint32_t time) {
+    if (!five) {
+        return;
+    }
+    if (five->path().empty() || file.empty()) {
+        five->decide(std::nullopt, time, todayText());
+        return;
+    }
+    const std::string today = todayText();
+    std::string why;
+    const bool written = replaceRecord(
+        five->path(),
+        [&](const std::optional<std::string>& current) { return five->decide(current, time, today); }, &why);
+    if (!written && errno != 0) {
+        report("cannot write " + why + "; the table of the best five is kept until the game ends");
+    }
 }
 
 std::string bestTimePath() {

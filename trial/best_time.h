@@ -13,14 +13,17 @@
 // at each gate it passed, in order ("splits 612 1340 2210\n"). A record without it (every
 // record from before splits) is a best with no splits yet; a splits line that is not rising
 // whole steps below the time is dropped with one line, and the best stands without splits.
+// The five fastest wins are kept beside it (trial/best_five.h), decided with it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "trial/ghost_file.h"
+#include "trial/best_five.h"
 #include "trial/run_recording.h"
 
 namespace quarn::trial {
@@ -63,6 +66,11 @@ public:
     // failure to write says which file and why in one line, and the best is kept in memory.
     // splits: the run's steps at each gate, kept with the time in the same decision.
     bool record(uint32_t steps, const RunRecord* run = nullptr, const std::vector<uint32_t>& splits = {});
+    // The table of the five fastest wins, offered every win record() is given, in the same
+    // decision and under the same lock as a new best (a slower win: under the lock alone).
+    void keepBestFive(BestFive table) { five = std::move(table); }
+    // The table; null when none is kept.
+    const BestFive* bestFive() const { return five ? &*five : nullptr; }
 
     bool hasBest() const { return known; }
     uint32_t bestSteps() const { return steps; }  // meaningful only with hasBest()
@@ -74,6 +82,8 @@ public:
 
 private:
     void load(bool setAside);
+    // A win that is no new best, offered to the table alone.
+    void offerToFive(uint32_t steps);
 
     std::string file;
     std::string ghost;
@@ -82,6 +92,7 @@ private:
     bool known = false;
     uint32_t steps = 0;
     std::vector<uint32_t> splits;
+    std::optional<BestFive> five;
 };
 
 // Where the record lives: $XDG_DATA_HOME/quarn/best_time, or ~/.local/share/quarn/best_time

@@ -22,8 +22,11 @@ namespace {
 
 constexpr char kMagic[8] = {'Q', 'U', 'A', 'R', 'N', 'G', 'H', 'O'};
 constexpr size_t kVersionBytes = 16;
-constexpr size_t kHeaderBytes = 52;
-constexpr size_t kFirstHeaderBytes = 48;  // version 1: no clock start
+constexpr size_t kHeaderBytes = 56;
+constexpr size_t kSecondHeaderBytes = 52;  // version 2: no result
+constexpr size_t kFirstHeaderBytes = 48;   // version 1: no clock start either
+constexpr uint32_t kResultWon = 1;
+constexpr uint32_t kResultLost = 2;
 constexpr size_t kPoseBytes = 60;      // 14 floats and a 4-byte swing kind
 constexpr size_t kChecksumBytes = 8;
 // The largest file a ghost can be: the longest record's poses and actions.
@@ -147,8 +150,9 @@ std::string encodeGhost(const RunRecord& record, uint64_t track) {
     putU64(out, track);
     putU32(out, kGhostStepRate);
     putU32(out, record.stepCount());
-    putU32(out, record.finishStep);
+    putU32(out, record.endStep());
     putU32(out, record.clockStartStep);
+    putU32(out, record.lostFirst() ? kResultLost : kResultWon);
     for (const HeroPose& pose : record.poses) {
         for (float f : pose.body) {
             putFloat(out, f);
@@ -170,11 +174,11 @@ std::optional<GhostRun> decodeGhost(const std::string& bytes, const TrackIdentit
         return refuse(why, "not a ghost file");
     }
     const uint32_t format = getU32(bytes, 8);
-    if (format != kGhostFormatVersion && format != 1) {
-        return refuse(why, "format version " + std::to_string(format) + ", this game reads versions 1 and " +
+    if (format == 0 || format > kGhostFormatVersion) {
+        return refuse(why, "format version " + std::to_string(format) + ", this game reads versions 1 to " +
                                std::to_string(kGhostFormatVersion));
     }
-    const size_t header = format == 1 ? kFirstHeaderBytes : kHeaderBytes;
+    const size_t header = format == 1 ? kFirstHeaderBytes : (format == 2 ? kSecondHeaderBytes : kHeaderBytes);
     if (bytes.size() < header + kChecksumBytes) {
         return refuse(why, "truncated: " + std::to_string(bytes.size()) + " bytes, shorter than the header");
     }
@@ -203,22 +207,29 @@ std::optional<GhostRun> decodeGhost(const std::string& bytes, const TrackIdentit
         return refuse(why, "recorded at " + std::to_string(rate) + " steps a second, this game steps " +
                                std::to_string(kGhostStepRate));
     }
+    const uint32_t result = format < 3 ? kResultWon : getU32(bytes, 52);
+    if (result != kResultWon && result != kResultLost) {
+        return refuse(why, "result " + std::to_string(result) + ", neither won (1) nor lost (2)");
+    }
+    const bool won = result == kResultWon;
     const uint32_t finish = getU32(bytes, 44);
     if (finish == 0 || finish > steps) {
-        return refuse(why, "finish step " + std::to_string(finish) + " outside the run's " +
-                               std::to_string(steps) + " steps");
+        return refuse(why, std::string(won ? "finish" : "end") + " step " + std::to_string(finish) +
+                               " outside the run's " + std::to_string(steps) + " steps");
     }
 
+    // A run lost before the hero moved never started its clock.
     const uint32_t clockStart = format == 1 ? 0 : getU32(bytes, 48);
-    if (format != 1 && (clockStart == 0 || clockStart > finish)) {
+    if (format != 1 && ((won && clockStart == 0) || clockStart > finish)) {
         return refuse(why, "clock start step " + std::to_string(clockStart) + " outside the run's " +
-                               std::to_string(finish) + " steps to its finish");
+                               std::to_string(finish) + " steps to its " + (won ? "finish" : "end"));
     }
 
     GhostRun run;
     run.gameVersion = std::string(bytes.data() + 12, kVersionBytes);
     run.gameVersion.resize(std::strlen(run.gameVersion.c_str()));
-    run.record.finishStep = finish;
+    run.record.finishStep = won ? finish : 0;
+    run.record.lossStep = won ? 0 : finish;
     run.record.poses.resize(size_t{steps} + 1);
     size_t at = header;
     for (HeroPose& pose : run.record.poses) {
@@ -247,7 +258,7 @@ std::optional<GhostRun> decodeGhost(const std::string& bytes, const TrackIdentit
         }
     }
     run.record.clockStartStep = format == 1 ? firstMoveStep(run.record.actions) : clockStart;
-    if (run.record.keptSteps() == 0) {
+    if (won && run.record.keptSteps() == 0) {
         return refuse(why, "the run's clock never started before its finish");
     }
     return run;
@@ -262,6 +273,13 @@ std::string ghostPath(const std::string& bestTimeFile, int track) {
 
 std::size_t maxGhostFileBytes() {
     return kMaxGhostBytes;
+}
+
+std::string lastRunPath(const std::string& bestTimeFile, int track) {
+    if (bestTimeFile.empty()) {
+        return std::string();
+    }
+    return (std::filesystem::path(bestTimeFile).parent_path() / ("last_run_track" + std::to_string(track))).string();
 }
 
 std::optional<GhostRun> readGhostFile(const std::string& path, const TrackIdentity& track, std::string* why) {

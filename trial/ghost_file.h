@@ -1,5 +1,7 @@
-// The ghost file: the best run on one track, kept beside the best time. One writer and one
-// reader, here. The Ghost reads and writes it; a replay reads it.
+// The ghost file: the best run on one track, kept beside the best time, and the last run on
+// it (won or lost), kept beside the ghost in the same format. One writer and one reader,
+// here. The Ghost reads it, the best time's decision and the last run write it; a replay
+// reads either.
 //
 // All numbers little-endian; floats IEEE 754 single precision.
 //
@@ -10,12 +12,18 @@
 //       28     8  track identity: FNV-1a 64 of the track file's bytes
 //       36     4  step rate, steps per second (60)
 //       40     4  step count n (at most kMaxRecordedSteps)
-//       44     4  finish step: the step that won, 1..n
-//       48        n + 1 poses of 60 bytes: the body's matrix (12 floats, columns 0..3,
+//       44     4  end step: the step that won (or lost, see below), 1..n
+//       48     4  clock start step: the step the run's clock started in, 1..end (0 for a
+//                 lost run whose clock never started)
+//       52     4  result: 1 won, 2 lost
+//       56        n + 1 poses of 60 bytes: the body's matrix (12 floats, columns 0..3,
 //                 rows x, y, z), arm swing and leg swing (2 floats, degrees), the limbs'
 //                 swing (4 bytes: 0 none, 1 walk, 2 turn); the first is the start
-//                 60(n+1)+48  n action bytes, one per step (bit i: Action i)
+//                 60(n+1)+56  n action bytes, one per step (bit i: Action i)
 //      end - 8     8  checksum: FNV-1a 64 of every byte before it
+//
+// Version 2 files have no result field (their poses start at 52) and version 1 files no clock
+// start either (poses at 48): both hold won runs, and stay valid.
 //
 // A file that is not exactly this (short, long, another magic or format version, a count
 // over the limit or other than the size holds, a wrong checksum, another track, a pose or
@@ -33,7 +41,7 @@
 
 namespace quarn::trial {
 
-constexpr uint32_t kGhostFormatVersion = 2;
+constexpr uint32_t kGhostFormatVersion = 3;
 constexpr uint32_t kGhostStepRate = 60;  // steps per second: the game's fixed step
 
 // A run as a file holds it.
@@ -60,7 +68,8 @@ std::optional<TrackIdentity> trackIdentity(const std::string& levelFile);
 // The identity as the best-time file writes it: 16 lower-case hex digits.
 std::string identityText(uint64_t identity);
 
-// The file's bytes for a won run on the track (its clock start and finish set).
+// The file's bytes for a run on the track that has ended: won (its clock start and finish
+// set) or lost first (its loss step set), its steps up to that end.
 std::string encodeGhost(const RunRecord& record, uint64_t track);
 // The run in bytes, or none with the reason in why.
 std::optional<GhostRun> decodeGhost(const std::string& bytes, const TrackIdentity& track, std::string* why);
@@ -78,8 +87,14 @@ std::string ghostPath(const std::string& bestTimeFile, int track);
 // The largest file a ghost can be: the longest record's poses and actions.
 std::size_t maxGhostFileBytes();
 
+// Where the last run on a track is kept: beside its ghost, "last_run_track<N>".
+std::string lastRunPath(const std::string& bestTimeFile, int track);
+
+// The reason a lost run is refused with where a won one is needed (a ghost to race).
+constexpr const char* kNotWon = "a lost run, not a won one";
+
 // The run in the file, or none, with why naming what is wrong (without the path). The file
-// is written with its best time, by BestTime::record.
+// is written with its best time, by BestTime::record, or as the last run, by LastRun.
 std::optional<GhostRun> readGhostFile(const std::string& path, const TrackIdentity& track, std::string* why);
 
 }  // namespace quarn::trial

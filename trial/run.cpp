@@ -41,6 +41,7 @@ void Run::clearResult() {
     beaten = false;
     weighed = false;
     before = 0;
+    fivePlace = 0;
     age = -1.0f;
     resultNote.clear();
 }
@@ -175,6 +176,7 @@ void Run::judgeWin(const RunRecord* recording, StepEnd* end) {
         segments.offer(runSplits.times().size(), runSplits.finish(runClock.steps()));
         beaten = best.record(runClock.steps(), recording, runSplits.times());
         end->newBest = beaten;
+        fivePlace = best.bestFive() != nullptr ? best.bestFive()->place() : 0;
     }
 }
 
@@ -258,6 +260,7 @@ RunSnapshot Run::snapshot() const {
     shown.recordWin = wonRun && weighed;
     shown.previousBest = before;
     shown.sumOfBest = segments.sum();
+    shown.place = wonRun && weighed ? fivePlace : 0;
     if (played) {
         shown.track = "Track " + std::to_string(played->number) + ": " + played->name;
         const Medal medal = shown.hasBest ? medalFor(played->medals, shown.bestSteps) : Medal::None;

@@ -111,6 +111,8 @@ struct RunSnapshot {
     bool newMedal = false;  // the medal is better than the one the best before it had
     std::optional<uint32_t> sumOfBest;  // steps
     std::string targets;    // the track's target times, on the pause card; empty: none
+    // A record run's win among the five fastest: its place there (1..5); 0: not among them.
+    uint32_t place = 0;
 };
 
 class Run {
@@ -248,6 +250,7 @@ private:
     bool beaten = false;     // this run's win beat the best before it
     bool weighed = false;    // this run's win was a record run's, weighed against the best
     uint32_t before = 0;     // steps: the best before that win; 0 for none
+    uint32_t fivePlace = 0;  // that win's place among the best five; 0: not among them
     float age = -1.0f;
     std::string resultNote;
 

@@ -36,4 +36,10 @@ void RunRecording::recordStep(ActionSet acted, const HeroPose& hero, bool won, b
     }
 }
 
+void RunRecording::markLoss() {
+    if (record.lossStep == 0 && !complete() && !full && record.stepCount() == steps) {
+        record.lossStep = steps;
+    }
+}
+
 }  // namespace quarn::trial

@@ -31,8 +31,14 @@ struct RunRecord {
     std::vector<HeroPose> poses;
     std::vector<ActionSet> actions;
     uint32_t finishStep = 0;      // the step that won; 0 while the run has not
+    // The step that lost the run; 0 while it has not. A kept last run ends at its first
+    // result: the win (finishStep) or this loss, whichever came first.
+    uint32_t lossStep = 0;
     uint32_t clockStartStep = 0;  // the step in which the run's clock started; 0 while it has not
     uint32_t stepCount() const { return static_cast<uint32_t>(actions.size()); }
+    // The step the run's first result came in (won or lost); 0 while it has none.
+    uint32_t endStep() const { return finishStep > 0 && (lossStep == 0 || finishStep < lossStep) ? finishStep : lossStep; }
+    bool lostFirst() const { return lossStep > 0 && (finishStep == 0 || lossStep < finishStep); }
     // The time the run's clock kept, steps: from the step it started in to the winning
     // one, both counted; 0 for a run not won.
     uint32_t keptSteps() const {
@@ -59,6 +65,8 @@ public:
     // The first win ends the record; the steps go on being counted. A still step of a long
     // wait before the clock runs is counted, not kept (kKeptWaitSteps).
     void recordStep(ActionSet acted, const HeroPose& hero, bool won, bool clockRunning);
+    // The step just recorded lost the run: the first loss is kept with the record.
+    void markLoss();
 
     // Steps since the run started, recorded or not.
     uint32_t stepsRun() const { return steps; }

@@ -146,6 +146,27 @@ HudRun practiceOnTheCrate() {
     run.winSpotWay = "It is to your right";
     return run;
 }
+// A replay of the track with the longest name at its slowest speed, in each of its states;
+// ended on a won card that holds its place among the best five and its medal.
+HudRun replaying(trial::ViewerState state, bool won) {
+    HudRun run = makeRun(won, false, false, false, "");
+    run.track = "Track 4: Climb and Drop";
+    run.replay = trial::ViewerSnapshot{state, "1/4x"};
+    run.replayBack = true;
+    if (won) {
+        run.recordWin = true;
+        run.medal = "Bronze";
+        run.place = 3;
+        run.sumOfBest = 599994;
+    }
+    return run;
+}
+HudRun recordWinInTheFive() {
+    HudRun run = recordWin();
+    run.place = 5;
+    run.watchable = true;
+    return run;
+}
 HudRun pausedWithTargets() {
     HudRun run = makeRun(false, false, true, false, "");
     run.targets = "Bronze 9999.9  Silver 9999.9  Gold 9999.9  Ace 9999.9";
@@ -166,12 +187,15 @@ TEST_F(HudLayoutTest, TheTrackListOverACardStaysInsideTheWindow) {
         trackMenu.open = true;
         trackMenu.selected = 4;
         trackMenu.lines.assign(5, "5  Climb and Drop   best: 9999.9 s  Bronze   sum of best: 9999.9 s");
+        trackMenu.table.assign(1, "Best five on track 5   B: watch best run   V: watch last run");
+        trackMenu.table.resize(6, "5.  9999.9 s   2026-12-18   no medal");
         boxes.clear();
         renderHudFor(run);
         trackMenu = TrackMenu();
 
-        // fps 2, timer, banner, the list's keys, five tracks
-        ASSERT_EQ(boxes.size(), 10u);
+        // fps 2, timer, the chosen track's table (a heading, five wins two a line), the list's
+        // keys, five tracks: the list takes the banner's place
+        ASSERT_EQ(boxes.size(), 13u);
         for (size_t i = 0; i < boxes.size(); ++i) {
             const Box& b = boxes[i];
             EXPECT_TRUE(b.left >= 0.0f && b.right <= w.width && b.bottom >= 0.0f && b.top <= w.height)
@@ -195,6 +219,14 @@ TEST_F(HudLayoutTest, EveryLineInsideTheWindowAndNoTwoOverlap) {
         {"paused, targets", pausedWithTargets(), 10},
         // fps 2, status, help 6, timer, best, the crate's hint and its way: the reason and the track wait
         {"practice on the crate", practiceOnTheCrate(), 13},
+        // fps 2, status, timer, the viewer's line and its keys: the help, the best and the
+        // track wait
+        {"replay playing", replaying(trial::ViewerState::Playing, false), 6},
+        {"replay paused", replaying(trial::ViewerState::Paused, false), 6},
+        // fps 2, status, timer, banner, time, best, medal, place and sum, the viewer's 2
+        {"replay ended on a win", replaying(trial::ViewerState::Ended, true), 10},
+        // the record win's, the place with the medal and the sum, V on the keys' line
+        {"record win in the best five", recordWinInTheFive(), 11},
     };
     for (const WindowCase& w : kWindows) {
         for (const RunCase& r : runs) {

@@ -521,5 +521,62 @@ TEST_F(HudTest, ANewMessageReplacesTheOldAndRestartsTheThreeSeconds) {
     EXPECT_EQ(framesShown, 12);
 }
 
+// The replay viewer's two lines say "Replay", the speed and the run's clock, then what its keys
+// do in its state; ENTER only where there is a level to go back to.
+TEST_F(HudTest, TheReplayViewerSaysItsSpeedClockAndKeys) {
+    struct ViewerCase {
+        trial::ViewerState state;
+        bool back;
+        const char* keys;
+    };
+    const ViewerCase cases[] = {
+        {trial::ViewerState::Playing, true, "P: pause   LEFT / RIGHT: speed   ENTER: back   ESC: quit"},
+        {trial::ViewerState::Playing, false, "P: pause   LEFT / RIGHT: speed   ESC: quit"},
+        {trial::ViewerState::Paused, true, "Paused   O: one step   P: play   LEFT / RIGHT: speed   ENTER: back"},
+        {trial::ViewerState::Ended, true, "The run has ended   ENTER: back   ESC: quit"},
+        {trial::ViewerState::Ended, false, "The run has ended   ESC: quit"},
+    };
+    for (const ViewerCase& c : cases) {
+        HudRun run;
+        run.timed = true;
+        run.runSteps = 1500;
+        run.hasBest = true;
+        run.bestSteps = 1400;
+        run.track = "Track 1: Snow Ridge";
+        run.replay = trial::ViewerSnapshot{c.state, "1/4x"};
+        run.replayBack = c.back;
+        calls.clear();
+        renderHudFor(run);
+        EXPECT_NE(find(calls, "Replay   1/4x   25.0 s"), nullptr) << c.keys;
+        EXPECT_NE(find(calls, c.keys), nullptr) << c.keys;
+        // The help lines, the best and the track wait for the player's own run.
+        EXPECT_EQ(find(calls, "Best:"), nullptr);
+        EXPECT_EQ(find(calls, "Track 1"), nullptr);
+        EXPECT_EQ(find(calls, "Press UP"), nullptr);
+    }
+}
+
+// A win card names its place among the best five and offers to watch the run; a replay's card
+// offers neither key line.
+TEST_F(HudTest, AWinCardSaysItsPlaceAndOffersToWatchTheRun) {
+    HudRun run;
+    run.timed = true;
+    run.gameWon = true;
+    run.recordWin = true;
+    run.runSteps = 1500;
+    run.medal = "Gold";
+    run.place = 3;
+    run.watchable = true;
+    calls.clear();
+    renderHudFor(run);
+    EXPECT_NE(find(calls, "   3rd of your best five"), nullptr);  // after the medal, on its line
+    EXPECT_NE(find(calls, "N: next track   TAB: tracks   V: watch this run"), nullptr);
+    run.replay = trial::ViewerSnapshot{trial::ViewerState::Ended, "1x"};
+    calls.clear();
+    renderHudFor(run);
+    EXPECT_EQ(find(calls, "N: next track"), nullptr);
+    EXPECT_EQ(find(calls, "ENTER: new run"), nullptr);
+}
+
 }  // namespace
 }  // namespace quarn

@@ -2,6 +2,8 @@
 // folder the player started in, and a file whose text would break the one result line.
 #include "app/replay.h"
 
+#include "app/ghost_race.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -46,6 +48,37 @@ TEST(ReplayArgumentsTest, ReplayIsRefusedWithTrackInAnySpellingAndWhenGivenTwice
     const ReplayArguments taken = takeReplayArguments(5, argv);
     EXPECT_EQ(taken.file, "run");
     EXPECT_EQ(taken.rest, (std::vector<const char*>{argv[0], argv[1], argv[4]}));
+}
+
+// `--ghost FILE` races on its own track: refused with --track in any spelling, with --replay,
+// twice or without its file; the other arguments pass on in order.
+TEST(GhostArgumentsTest, GhostIsRefusedWithTrackOrReplayAndWhenGivenTwice) {
+    const std::string withTrack = "Ghost: --ghost races on the track it was recorded on; it cannot be given --track";
+    struct ArgumentCase {
+        std::vector<const char*> argv;
+        std::string error;
+        std::vector<std::string> rest;
+    };
+    const ArgumentCase cases[] = {
+        {{"quarn", "--ghost", "run", "--track", "2"}, withTrack, {}},
+        {{"quarn", "--track=3", "--ghost", "run"}, withTrack, {}},
+        {{"quarn", "--ghost", "run", "--replay", "other"}, "Ghost: --ghost and --replay cannot be given together", {}},
+        {{"quarn", "--ghost", "run", "--ghost", "other"}, "Ghost: --ghost is given twice", {}},
+        {{"quarn", "--ghost"}, "Ghost: --ghost needs a file", {}},
+        {{"quarn", "800", "--ghost", "run", "600"}, "", {"quarn", "800", "600"}},
+        {{"quarn", "--replay", "run"}, "", {"quarn", "--replay", "run"}},
+    };
+    for (const ArgumentCase& c : cases) {
+        const GhostArguments taken = takeGhostArguments(static_cast<int>(c.argv.size()), c.argv.data());
+        std::string line;
+        for (const char* arg : c.argv) {
+            line += std::string(arg) + " ";
+        }
+        EXPECT_EQ(taken.error, c.error) << line;
+        if (c.error.empty()) {
+            EXPECT_EQ(std::vector<std::string>(taken.rest.begin(), taken.rest.end()), c.rest) << line;
+        }
+    }
 }
 
 class ReplayFileTest : public testing::Test {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The autopilot's won run, written by the replay test, played by the real game in a new
-# process with `--replay` to the same finish step; damaged files and --track refused with
-# one line and status 1; and the ghost of that run racing ahead of a running hero, found in
-# the picture (with QUARN_DOCS_DIR set, the picture renews docs/ghost.png).
+# process with `--replay` in the viewer (paused, then at 4x) to the same finish step; damaged
+# files and --track refused with one line and status 1; the run raced with `--ghost`, proved
+# first, and the best five in the track list; and the ghost of that run racing ahead of a
+# running hero, found in the picture (with QUARN_DOCS_DIR set, the pictures renew
+# docs/ghost.png, docs/replay-viewer-800x600.png and docs/best-five-800x600.png).
 # Needs QUARN_REPLAY_TEST (the replay test program) besides the session's variables.
 source "$(dirname "$0")/game_session.sh"
 
@@ -14,17 +16,38 @@ ghost="$work/won_run"
     --gtest_filter='ReplayTest.AWonRun*' >"$work/test.out" 2>&1) || { cat "$work/test.out" >&2; fail "the replay test failed"; }
 [ -s "$ghost" ] || fail "the replay test left no ghost file"
 
-# The real game replays it, with the chase camera, and says it won in the same step. It
-# reads no records and writes none: records of another version of the track stay as they are.
+# The real game replays it in the viewer, with the chase camera: paused (P), the picture stands
+# still; at 4x (RIGHT twice) it plays on and says it won in the same step. It reads no records
+# and writes none: records of another version of the track stay as they are. With
+# QUARN_DOCS_DIR set, the paused viewer renews docs/replay-viewer-800x600.png.
 mkdir -p "$work/replay_data/quarn"
 printf '24.250\ntrack 0123456789abcdef\n' >"$work/replay_data/quarn/best_time"
 printf 'segments 0123456789abcdef\n100 200\n' >"$work/replay_data/quarn/best_time.segments"
 cp "$ghost" "$work/replay_data/quarn/ghost_track1"
 printf '0123456789abcdef' | dd of="$work/replay_data/quarn/ghost_track1" bs=1 seek=28 conv=notrunc status=none
 records_before=$(cd "$work/replay_data/quarn" && ls -A | xargs md5sum)
+XDG_DATA_HOME="$work/replay_data" start_game 800 600 --replay "$ghost"
+wait_for_picture
+sleep 2
+press_key p
+sleep 3  # the frame in which the pause took hold is drawn
+screenshot "$work/viewer.png"
+sleep 2
+screenshot "$work/viewer_later.png"
+# Between the frame-rate line at the top and the status line at the bottom (both change).
+still=$(pixels_differing "$work/viewer.png" "$work/viewer_later.png" 800x360+0+90)
+check "$still < 50" "the paused replay went on: $still pixels changed"
+[ -n "${QUARN_DOCS_DIR:-}" ] && cp "$work/viewer.png" "$QUARN_DOCS_DIR/replay-viewer-800x600.png"
+press_key Right
+press_key Right
+press_key p
 status=0
-(cd "$QUARN_ASSET_DIR" && XDG_DATA_HOME="$work/replay_data" timeout 600 "$QUARN_BIN" 640 480 --replay "$ghost" \
-    </dev/null >"$GAME_OUT" 2>"$GAME_ERR") || status=$?
+for _ in $(seq 1 600); do
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    sleep 1
+done
+wait "$GAME_PID" || status=$?
+GAME_PID=""
 [ "$status" -eq 0 ] || fail "exit status $status after the replay"
 [ "$(cd "$work/replay_data/quarn" && ls -A | xargs md5sum)" = "$records_before" ] ||
     fail "the replay touched the records: $(ls -A "$work/replay_data/quarn" | tr '\n' ' ')"
@@ -54,6 +77,50 @@ expect_refusal "Replay: $work/cut: truncated: declares $(od -An -tu4 -j40 -N4 "$
     --replay "$work/cut"
 expect_refusal "Replay: --replay plays the track it was recorded on; it cannot be given --track" \
     --replay "$ghost" --track 1
+expect_refusal "Ghost: $work/flipped: damaged: the checksum does not match" --ghost "$work/flipped"
+
+# Raced with --ghost: proved before the window shows the run, and said so. The track list on the
+# pause card shows the track's best five (with QUARN_DOCS_DIR set: docs/best-five-800x600.png).
+mkdir -p "$work/five/quarn"
+identity=$(od -An -tx8 -j28 -N8 "$ghost" | tr -d ' ')
+printf 'track %s\n1846 2026-12-18 Gold\n1903 2026-12-17 Silver\n1990 2026-12-17 Silver\n2210 2026-12-16 Bronze\n2400 2026-12-15 -\n' \
+    "$identity" >"$work/five/quarn/best_five_track1"
+cp "$ghost" "$work/five/quarn/ghost_track1"
+XDG_DATA_HOME="$work/five" start_game 800 600 --ghost "$ghost"
+wait_for_line "Loading assets from files via assimp and setting up scene..."
+for _ in $(seq 1 600); do
+    grep -qE "^Ghost: [0-9]+\.[0-9] s, verified$" "$GAME_OUT" && break
+    sleep 0.1
+done
+grep -qE "^Ghost: [0-9]+\.[0-9] s, verified$" "$GAME_OUT" || fail "no line saying the ghost was verified"
+wait_for_picture
+press_key p
+sleep 3
+screenshot "$work/card.png"
+press_key Tab
+sleep 3
+screenshot "$work/five.png"
+press_key Down  # track 2: no wins yet, another table
+sleep 3
+screenshot "$work/five_track2.png"
+# Under the timer's line, above the list's keys: only the table changed.
+table=$(pixels_differing "$work/five.png" "$work/five_track2.png" 560x130+120+115)
+check "$table > 200" "the chosen track's table is not drawn: $table pixels differ"
+# B watches track 1's best run in the viewer; ENTER comes back to the pause card as it stood.
+middle=800x360+0+90
+press_key Up
+press_key b
+sleep 10  # a level of its own is built for the run
+screenshot "$work/watching.png"
+watching=$(pixels_differing "$work/card.png" "$work/watching.png" "$middle")
+check "$watching > 20000" "B did not leave the card for the run: $watching pixels differ"
+press_key Return
+sleep 4
+screenshot "$work/back.png"
+back=$(pixels_differing "$work/card.png" "$work/back.png" "$middle")
+check "$back < 50" "ENTER did not come back to the card as it stood: $back pixels differ"
+stop_game
+[ -n "${QUARN_DOCS_DIR:-}" ] && cp "$work/five.png" "$QUARN_DOCS_DIR/best-five-800x600.png"
 
 # The ghost races ahead of a running hero: the hero first backs into the wall behind the
 # start (the first move starts both clocks), then runs; the ghost, which ran from the first

@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/ghost_race.h"
 #include "app/keys.h"
+#include "app/replay.h"
 #include "app/replay_keys.h"
 #include "app/shell.h"
 #include "physics/actor.h"
@@ -23,6 +26,7 @@
 #include "tests/support/scene_fixture.h"
 #include "tools/level_layout.h"
 #include "trial/ghost_file.h"
+#include "trial/record_file.h"
 #include "trial/replay_input.h"
 
 namespace quarn {
@@ -110,6 +114,29 @@ protected:
     }
 
     std::string dataHome;
+
+    // A level built afresh in the test's place, as a watched run or a --replay gets one.
+    void freshLevel() {
+        setInputSource(nullptr);
+        app::scene.reset();
+        app::scene = std::make_unique<scene::Scene>(window, mainShader.get(), engine.physics, engine.foundation,
+                                                    engine.cooking);
+        level = app::scene.get();
+        setInputSource(&keys);
+    }
+
+    void press(int key) {
+        keyCallback(window, key, 0, GLFW_PRESS, 0);
+        keyCallback(window, key, 0, GLFW_RELEASE, 0);
+    }
+
+    // One frame of the game's loop over a replay: the viewer's share of the frame's time is
+    // stepped, then the replay looks whether its run has ended.
+    void replayFrame(double frameTime) {
+        glUseProgram(mainShader->program);
+        level->advance(replayFrameTime(frameTime), nullptr, -1.0);
+        checkReplay(window, *level);
+    }
 
     physics::RigidDynamic* crateActor() const {
         return static_cast<scene::Geometry*>(level->objects[scene::kFinishIndex].get())->dynamicActor;
@@ -217,6 +244,37 @@ TEST_F(ReplayTest, AWonRunReplaysFromItsFileToTheSameFinishAtAnyFrameRate) {
         EXPECT_TRUE(playUntilWon(frameTime, won.finishStep, false) == won) << "after a new run at " << 1.0 / frameTime << " fps";
         setInputSource(&keys);
     }
+
+    // Raced with --ghost: proved by re-running it on a fresh level, nothing drawn, then raced
+    // from the start; no record is touched by the proof.
+    const std::string bestBefore = trial::readRecord(dataHome + "/quarn/best_time", 4096).value_or("");
+    freshLevel();
+    ASSERT_EQ(loadRacedGhost(ghostFile), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(verifyRacedGhost(*level));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Ghost: " + trial::tenthsText(clock) + " s, verified\n");
+    raceVerifiedGhost(*level);
+    ASSERT_TRUE(level->ghost.present());
+    EXPECT_EQ(level->ghost.best->actions, file->record.actions);
+    EXPECT_EQ(level->ghost.recording.stepsRun(), 0u);
+    EXPECT_FALSE(level->gameWon);
+    EXPECT_EQ(trial::readRecord(dataHome + "/quarn/best_time", 4096).value_or(""), bestBefore);
+
+    // One key flipped, the file signed again as its writer would: a valid file that does not
+    // win, refused in one line.
+    trial::RunRecord tampered = file->record;
+    const size_t flip = tampered.clockStartStep + (tampered.finishStep - tampered.clockStartStep) / 2;
+    tampered.actions[flip] ^= actionBit(Action::WalkForward);
+    const std::string tamperedFile = dataHome + "/tampered";
+    ASSERT_TRUE(trial::replaceRecord(tamperedFile, [&](const std::optional<std::string>&) {
+        return std::optional<std::string>(trial::encodeGhost(tampered, trial::trackIdentity(scene::kLevelFile)->whole));
+    }));
+    freshLevel();
+    ASSERT_EQ(loadRacedGhost(tamperedFile), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(verifyRacedGhost(*level));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Ghost: " + tamperedFile + ": does not win on this version of the track\n");
 }
 
 // A wait at the start beyond the world's rest is counted, not recorded, so that no wait can
@@ -329,6 +387,110 @@ TEST_F(ReplayTest, TheGhostFollowsTheStepsPausesStopsAtItsFinishAndRestarts) {
         EXPECT_EQ(statusMessageTime, 3.0f);
         EXPECT_EQ(level->ghost.shown, std::string(message) == "Ghost: on");
     }
+}
+
+// A lost run is kept as the last run, at its loss; a fresh level replays the file through the
+// viewer to the same loss in the same step at 1, 4 and 1/4 times, each step the same; paused,
+// O moves exactly one step on, to the pose that step had.
+TEST_F(ReplayTest, ALostRunIsKeptAndReplaysToTheSameLossAtEverySpeed) {
+    useTemporaryRecords();
+    const std::string lastFile = trial::lastRunPath(dataHome + "/quarn/best_time", 1);
+    level->lastRun = trial::LastRun(lastFile, trial::trackIdentity(scene::kLevelFile)->whole);
+    // Off the ridge: a quarter turn, then straight on until the lake.
+    uint32_t lostAt = 0;
+    for (int i = 0; i < 1200 && lostAt == 0; ++i) {
+        keys.releaseAll();
+        keys.press(i < 40 ? GLFW_KEY_LEFT : GLFW_KEY_UP);
+        glUseProgram(mainShader->program);
+        level->advance(scene::kStepTime, [&] {
+            if (level->gameOver && lostAt == 0) {
+                lostAt = level->ghost.recording.stepsRun();
+            }
+        });
+    }
+    keys.releaseAll();
+    ASSERT_GT(lostAt, 0u) << "the scripted run was not lost";
+    ASSERT_TRUE(level->lastRun.run());
+    EXPECT_EQ(level->lastRun.run()->lossStep, lostAt);
+    // Steps after the loss are not part of it, and nothing more is written.
+    for (int i = 0; i < 30; ++i) {
+        level->advance(scene::kStepTime);
+    }
+    EXPECT_EQ(level->lastRun.run()->stepCount(), lostAt);
+    std::string why;
+    const std::optional<trial::GhostRun> file =
+        trial::readGhostFile(lastFile, *trial::trackIdentity(scene::kLevelFile), &why);
+    ASSERT_TRUE(file) << why;
+    EXPECT_EQ(file->record.lossStep, lostAt);
+    EXPECT_EQ(file->record.actions, level->lastRun.run()->actions);
+
+    struct Speed {
+        const char* name;
+        int key;      // pressed twice at the start: 4x or 1/4x
+        int minFrames;
+        int maxFrames;
+    };
+    const int steps = static_cast<int>(lostAt);
+    const Speed speeds[] = {
+        {"1x", 0, steps, steps + 2},
+        {"4x", GLFW_KEY_RIGHT, steps / 4, steps / 4 + 2},
+        {"1/4x", GLFW_KEY_LEFT, steps * 4, steps * 4 + 2},
+    };
+    std::map<uint32_t, mat4> heroAt;  // the 1x replay's hero after each step
+    for (const Speed& speed : speeds) {
+        freshLevel();
+        ASSERT_EQ(loadReplay(lastFile), 1);
+        startReplay(*level);
+        if (speed.key != 0) {
+            press(speed.key);
+            press(speed.key);
+        }
+        EXPECT_EQ(replayViewerSnapshot()->speed, speed.name);
+        testing::internal::CaptureStdout();
+        int frames = 0;
+        while (replayViewerSnapshot()->state != trial::ViewerState::Ended && frames < steps * 5) {
+            replayFrame(1.0 / 60.0);
+            ++frames;
+            if (speed.key == 0) {
+                heroAt[level->ghost.recording.stepsRun()] = level->player->modelMatrix;
+            }
+        }
+        const std::string line = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(line, "Replay: " + lastFile + ": recorded a loss at step " + std::to_string(lostAt) + " (game " +
+                            file->gameVersion + "); replayed: lost in the same step\n")
+            << speed.name;
+        EXPECT_EQ(level->ghost.recording.run().lossStep, lostAt) << speed.name;
+        EXPECT_EQ(replayExitStatus(), 0) << speed.name;
+        EXPECT_GE(frames, speed.minFrames) << speed.name;
+        EXPECT_LE(frames, speed.maxFrames) << speed.name;
+        EXPECT_TRUE(level->gameOver) << speed.name;
+        stopReplay();
+    }
+
+    // Paused half way, no step is played; O plays exactly one, to where that step stood.
+    freshLevel();
+    ASSERT_EQ(loadReplay(lastFile), 1);
+    startReplay(*level);
+    for (int i = 0; i < steps / 2; ++i) {
+        replayFrame(1.0 / 60.0);
+    }
+    press(GLFW_KEY_P);
+    const uint32_t pausedAt = level->ghost.recording.stepsRun();
+    const mat4 pausedPose = level->player->modelMatrix;
+    for (int i = 0; i < 10; ++i) {
+        replayFrame(1.0 / 60.0);
+    }
+    EXPECT_EQ(level->ghost.recording.stepsRun(), pausedAt);
+    EXPECT_TRUE(level->player->modelMatrix == pausedPose);
+    for (uint32_t step = pausedAt + 1; step <= pausedAt + 3; ++step) {
+        press(GLFW_KEY_O);
+        replayFrame(1.0 / 60.0);
+        replayFrame(1.0 / 60.0);
+        EXPECT_EQ(level->ghost.recording.stepsRun(), step);
+        EXPECT_TRUE(level->player->modelMatrix == heroAt[step]) << "step " << step;
+    }
+    EXPECT_EQ(replayViewerSnapshot()->state, trial::ViewerState::Paused);
+    stopReplay();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "trial/best_time.h"
 #include "trial/ghost_file.h"
+#include "trial/last_run.h"
 
 namespace quarn::trial {
 namespace {
@@ -70,14 +71,33 @@ RunRecord sampleRun() {
     return run;
 }
 
-// The same run as the first version of the format wrote it: no clock start in the header,
-// the track's identity that of its level file alone.
+// The same run as the first version of the format wrote it: no clock start and no result in
+// the header, the track's identity that of its level file alone.
 std::string firstVersionOf(const RunRecord& run, uint64_t model) {
     std::string bytes = encodeGhost(run, model);
     putU32(bytes, 8, 1);
-    bytes.erase(48, 4);
+    bytes.erase(48, 8);
     resign(bytes);
     return bytes;
+}
+
+// As the second version wrote it: a clock start, no result (every file of it is a win).
+std::string secondVersionOf(const RunRecord& run, uint64_t whole) {
+    std::string bytes = encodeGhost(run, whole);
+    putU32(bytes, 8, 2);
+    bytes.erase(52, 4);
+    resign(bytes);
+    return bytes;
+}
+
+// The sample run lost in its second step (a rock), as the last run keeps it: two steps.
+RunRecord lostRun() {
+    RunRecord run = sampleRun();
+    run.poses.resize(3);
+    run.actions.resize(2);
+    run.finishStep = 0;
+    run.lossStep = 2;
+    return run;
 }
 
 class GhostFileTest : public ::testing::Test {
@@ -149,6 +169,83 @@ TEST_F(GhostFileTest, AFileOfTheFirstVersionIsReadWithItsClockFromItsFirstMove) 
     EXPECT_EQ(why, kOtherTrack);
 }
 
+// The last run, lost, comes back as lost in the step it was lost in, its clock as it stood;
+// a won run of the second version still reads as the win it was.
+TEST_F(GhostFileTest, ALostRunComesBackLostAndSecondVersionFilesStayWins) {
+    writeBytes(encodeGhost(lostRun(), kTrack.whole));
+    std::string why;
+    std::optional<GhostRun> read = readGhostFile(file, kTrack, &why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(read->record.lossStep, 2u);
+    EXPECT_EQ(read->record.finishStep, 0u);
+    EXPECT_EQ(read->record.endStep(), 2u);
+    EXPECT_TRUE(read->record.lostFirst());
+    EXPECT_EQ(read->record.clockStartStep, 1u);
+    EXPECT_EQ(read->record.actions, lostRun().actions);
+
+    // Lost before the hero moved: no clock, still a run to watch.
+    RunRecord still = lostRun();
+    still.clockStartStep = 0;
+    writeBytes(encodeGhost(still, kTrack.whole));
+    read = readGhostFile(file, kTrack, &why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(read->record.clockStartStep, 0u);
+
+    writeBytes(secondVersionOf(sampleRun(), kTrack.whole));
+    read = readGhostFile(file, kTrack, &why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(read->record.finishStep, 3u);
+    EXPECT_EQ(read->record.lossStep, 0u);
+    EXPECT_EQ(read->record.keptSteps(), 3u);
+    EXPECT_EQ(read->record.actions, sampleRun().actions);
+}
+
+// The last run is written at its first result, cut at that step, once per run: a win after
+// R does not replace the loss; the next run's result does; a replay's run is never kept.
+TEST_F(GhostFileTest, TheLastRunIsWrittenOnceAtItsFirstResult) {
+    const std::string lastFile = lastRunPath(folder + "/best_time", 2);
+    EXPECT_EQ(lastFile, folder + "/last_run_track2");
+    LastRun last(lastFile, kTrack.whole);
+    RunRecord run = sampleRun();  // three steps, lost in the second, still recording
+    run.finishStep = 0;
+    run.lossStep = 2;
+    last.keep(run);
+    std::string why;
+    std::optional<GhostRun> read = readGhostFile(lastFile, kTrack, &why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(read->record.lossStep, 2u);
+    EXPECT_EQ(read->record.stepCount(), 2u);
+    ASSERT_TRUE(last.run());
+    EXPECT_EQ(last.run()->actions, read->record.actions);
+
+    // Every write replaces the file under a new inode: the same inode is the file not written.
+    struct stat written {};
+    ASSERT_EQ(stat(lastFile.c_str(), &written), 0);
+    run.finishStep = 3;  // R, and won in the third step
+    last.keep(run);
+    struct stat after {};
+    ASSERT_EQ(stat(lastFile.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, written.st_ino) << "the run was written twice";
+    read = readGhostFile(lastFile, kTrack, &why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_TRUE(read->record.lostFirst());
+
+    last.startRun();
+    last.keep(sampleRun());
+    read = readGhostFile(lastFile, kTrack, &why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(read->record.finishStep, 3u);
+    EXPECT_FALSE(read->record.lostFirst());
+
+    last.stopKeeping();
+    last.startRun();
+    last.keep(lostRun());
+    read = readGhostFile(lastFile, kTrack, &why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(read->record.finishStep, 3u) << "a replay's run was kept";
+    EXPECT_EQ(last.run()->finishStep, 3u);
+}
+
 TEST_F(GhostFileTest, DamagedAndForeignFilesAreRefusedWithTheirReason) {
     const std::string good = encodeGhost(sampleRun(), kTrack.whole);
     struct BadCase {
@@ -166,10 +263,10 @@ TEST_F(GhostFileTest, DamagedAndForeignFilesAreRefusedWithTheirReason) {
         {"another magic", [&] { return "QUARNGHX" + good.substr(8); }, kTrack, "not a ghost file"},
         {"another format version", [&] {
              std::string b = good;
-             putU32(b, 8, 3);
+             putU32(b, 8, 4);
              resign(b);
              return b;
-         }, kTrack, "format version 3, this game reads versions 1 and 2"},
+         }, kTrack, "format version 4, this game reads versions 1 to 3"},
         {"another track", [&] { return good; }, kForeignTrack, "recorded on another track"},
         {"a clock started after the finish", [&] {
              std::string b = good;
@@ -187,7 +284,7 @@ TEST_F(GhostFileTest, DamagedAndForeignFilesAreRefusedWithTheirReason) {
              putU32(b, kCountAt, 1000);
              resign(b);
              return b;
-         }, kTrack, "truncated: declares 1000 steps (61120 bytes) but holds 303 bytes"},
+         }, kTrack, "truncated: declares 1000 steps (61124 bytes) but holds 307 bytes"},
         {"a count no file may hold", [&] {
              std::string b = good;
              putU32(b, kCountAt, 0xffffffffu);
@@ -208,10 +305,22 @@ TEST_F(GhostFileTest, DamagedAndForeignFilesAreRefusedWithTheirReason) {
          }, kTrack, "finish step 4 outside the run's 3 steps"},
         {"a pose that is not a number", [&] {
              std::string b = good;
-             putU32(b, 52, 0x7fc00000u);
+             putU32(b, 56, 0x7fc00000u);
              resign(b);
              return b;
          }, kTrack, "a pose out of range"},
+        {"a result neither won nor lost", [&] {
+             std::string b = good;
+             putU32(b, 52, 3);
+             resign(b);
+             return b;
+         }, kTrack, "result 3, neither won (1) nor lost (2)"},
+        {"a lost run ending after its last step", [&] {
+             std::string b = encodeGhost(lostRun(), kTrack.whole);
+             putU32(b, 44, 3);
+             resign(b);
+             return b;
+         }, kTrack, "end step 3 outside the run's 2 steps"},
         {"an action no key holds", [&] {
              std::string b = good;
              b[b.size() - kChecksumBytes - 1] = static_cast<char>(0x80);
