@@ -11,18 +11,28 @@ if [ -z "${QUARN_OWN_NAMESPACE:-}" ] && [ "$(id -u)" -eq 0 ] && unshare -n true 
     QUARN_OWN_NAMESPACE=1 exec unshare -n bash "$0" "$@"
 fi
 
-# Xvfb picks a free display itself and writes its number to the descriptor: two tests
-# starting at once never race for the same one.
+# Xvfb picks a free display itself and writes its number to the descriptor. Servers starting
+# at the same moment can still both take the same free number, and the one that loses the
+# display's lock file gives up at once: it is started again, a few times, before the test
+# fails for want of a display.
 display_file=$(mktemp)
-env -u LD_PRELOAD Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
-xvfb_pid=$!
+xvfb_pid=""
 trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$display_file"' EXIT
-for _ in $(seq 1 300); do
+for attempt in 1 2 3 4 5; do
+    env -u LD_PRELOAD Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
+    xvfb_pid=$!
+    for _ in $(seq 1 300); do
+        [ -s "$display_file" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
     [ -s "$display_file" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
-    sleep 0.1
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    # Apart from the server it raced with, by a random part of a second.
+    sleep "0.$((RANDOM % 9 + 1))"
 done
-[ -s "$display_file" ] || { echo "FAIL: Xvfb gave no display within 30 s" >&2; exit 1; }
+[ -s "$display_file" ] || { echo "FAIL: Xvfb gave no display in 5 starts" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$display_file")"
 unset XAUTHORITY
 # The game's settings (the quality) from a config folder of the test's own, never the user's.
