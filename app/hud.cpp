@@ -66,7 +66,7 @@ const char* const kHelpLines[] = {
     "Press SPACE key to jump",
     "Survive the dangerous trial and make it in time!",
     "R: go on   ENTER: new run   P: pause   M: sound   ESC: quit",
-    "F12: picture quality (low, medium, high)",
+    "F12: picture quality (auto, low, medium, high)",
 };
 
 // Which cards show a key line.

@@ -3,7 +3,8 @@
 // frame, and the time from process start to the first presented frame.
 //
 // Usage, from the asset folder on an X display:
-//   xvfb-run -a ../bench/frame_bench [frames] [width height] [--quality low|medium|high]
+//   xvfb-run -a ../bench/frame_bench [frames] [width height] [--quality LEVEL] [--help-lines]
+// "--help-lines" shows the overlay's help lines (F1), the overlay's fullest frame.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/audio.h"
@@ -135,7 +137,11 @@ int main(int argc, char** argv) {
     // The rest of the arguments are the game's own (width, height, --quality).
     std::vector<const char*> gameArguments = {argv[0]};
     for (int i = 2; i < argc; ++i) {
-        gameArguments.push_back(argv[i]);
+        if (std::string(argv[i]) == "--help-lines") {
+            quarn::renderSettings.showHelp = true;
+        } else {
+            gameArguments.push_back(argv[i]);
+        }
     }
     BenchProfiler profiler(frames);
     quarn::setFrameProfiler(&profiler);

@@ -454,6 +454,8 @@ TEST_F(FrameTest, LowerQualitiesDrawTheSceneSmallerAndTheTextAtTheWindowsSize) {
         {Quality::High, {800, 600}, designed, 4096},
         {Quality::Medium, {600, 450}, overlayLast, 4096},
         {Quality::Low, {400, 300}, overlayLast, 2048},
+        // Auto, from its first step (0.625) until a second of frames has been measured.
+        {Quality::Auto, {500, 375}, overlayLast, 4096},
     };
     const glm::ivec4 wholeWindow(0, 0, 800, 600);
     std::vector<bool> highText;
