@@ -220,6 +220,10 @@ void pollWhileDrawing() {
     glfwPollEvents();
 }
 
+const AutoScale& autoScaleController() {
+    return autoScale;
+}
+
 void setFrameProfiler(FrameProfiler* newProfiler) {
     profiler = newProfiler;
 }

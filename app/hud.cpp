@@ -104,7 +104,7 @@ void drawLine(const std::string& text, float x, float y, float scale, glm::vec3 
     if (textSink) {
         textSink(textShader.get(), text, x, y, scale, color);
     } else {
-        renderText(textShader.get(), text, x, y, scale, color);
+        queueText(text, x, y, scale, color);
     }
 }
 
@@ -403,6 +403,11 @@ void renderHudFor(const HudRun& run) {
 
     if (banner != nullptr) {
         drawCard(run, banner, run.paused ? kOnPause : kOnResult);
+    }
+
+    // Every line of the overlay in one drawing, in the order queued.
+    if (!textSink) {
+        drawQueuedText(textShader.get());
     }
 }
 

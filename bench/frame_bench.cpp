@@ -4,7 +4,9 @@
 //
 // Usage, from the asset folder on an X display:
 //   xvfb-run -a ../bench/frame_bench [frames] [width height] [--quality LEVEL] [--help-lines]
-// "--help-lines" shows the overlay's help lines (F1), the overlay's fullest frame.
+// "--help-lines" shows the overlay's help lines (F1), the overlay's fullest frame. At auto it
+// also prints the scale it ended on, how often it changed, and the median frame since the
+// last change (the frames it settled on).
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "app/audio.h"
+#include "app/frame_loop.h"
 #include "app/frame_profiler.h"
 #include "app/render_settings.h"
 #include "app/startup.h"
@@ -76,6 +79,13 @@ public:
             soundLoadMs = quarn::audioLoadMilliseconds();
         } else {
             frameMs.push_back(std::chrono::duration<double, std::milli>(now - lastPresent).count());
+            // Auto's frames since its last change: the scale the next frame draws at is known now.
+            if (quarn::autoScaleController().changes() != autoChanges) {
+                autoChanges = quarn::autoScaleController().changes();
+                settledMs.clear();
+            } else {
+                settledMs.push_back(frameMs.back());
+            }
         }
         lastPresent = now;
         // The first frame builds lazily made objects; it only counts for start-up.
@@ -103,6 +113,12 @@ public:
         }
         std::printf("%-16s %12.2f\n", "whole frame", median(frameMs));
         std::printf("%-16s %12.2f\n", "start-up", startupMs);
+        if (quarn::renderSettings.quality == quarn::Quality::Auto) {
+            std::printf("%-16s %12.3f  (%d changes)\n", "auto scale", static_cast<double>(quarn::renderSettings.autoScale),
+                        autoChanges);
+            std::printf("%-16s %12.2f  (%zu frames since the last change)\n", "settled frame", median(settledMs),
+                        settledMs.size());
+        }
         std::printf("%-16s %12.2f  (all files; 0 without an audio device)\n", "sound loading", soundLoadMs);
     }
 
@@ -125,6 +141,8 @@ private:
     std::array<std::vector<double>, kPassCount> gpu;
     std::array<std::vector<double>, kPassCount> cpu;
     std::vector<double> frameMs;
+    std::vector<double> settledMs;
+    int autoChanges = 0;
     double startupMs = 0.0;
     double soundLoadMs = 0.0;
     Clock::time_point lastPresent;

@@ -13,12 +13,19 @@
 // post-processing) nothing is tagged: the glyph writes its colour and the outline black.
 
 in vec2 texCoord;
+flat in vec3 textColor;
+// 1: this quad lays the outline (the glyph's own pixels too, the glyph's quad covers them);
+// 0: it lays the glyph only. A line queues all its outlines before any of its glyphs.
+flat in int outlinePass;
+// The glyph's layer of the atlas and its bitmap's size, texels.
+flat in float layer;
+flat in vec2 bitmapSize;
 
-uniform sampler2D glyph;
-uniform vec3 textColor;
-// 1: this draw lays the outline (the glyph's own pixels too, the glyph pass covers them);
-// 0: it lays the glyph only. A line draws all its outlines before any of its glyphs.
-uniform int outlinePass;
+// Every glyph, one a layer at the layer's corner, its edges repeated to the layer's.
+uniform sampler2DArray glyph;
+// One texel of a layer in its coordinates: 1 / its size, a power of two, so that a bitmap's
+// coordinates reach the layer's without rounding and each texel is sampled as in the bitmap.
+uniform vec2 layerStep;
 // 1: into a float target that the post-processing pass reads; 0: onto the screen.
 uniform int tagged;
 
@@ -37,7 +44,7 @@ float coverage(vec2 st) {
     if (any(lessThan(st, vec2(0.0))) || any(greaterThan(st, vec2(1.0)))) {
         return 0.0;
     }
-    return texture(glyph, st).r;
+    return texture(glyph, vec3(st * bitmapSize * layerStep, layer)).r;
 }
 
 void main() {
