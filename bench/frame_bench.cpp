@@ -1,5 +1,6 @@
 // Runs the real game chain on the generated level for a fixed number of frames and
-// prints the median time of each pass (GPU timer queries and CPU clocks), of the whole
+// prints the median time of each pass (GPU timer queries, the wall clock and the main
+// thread's processor time), of the whole
 // frame, and the time from process start to the first presented frame.
 //
 // Usage, from the asset folder on an X display:
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,14 @@ const Clock::time_point processStart = Clock::now();
 constexpr size_t kPassCount = static_cast<size_t>(quarn::FramePass::Count);
 const char* const kPassNames[kPassCount] = {"update", "shadow", "main", "light sources",
                                             "overlay", "bloom", "post-processing", "present", "sound"};
+
+// The main thread's own processor time, seconds: with LP_NUM_THREADS=0 the software
+// renderer draws on it, so a pass's figure is its work whatever else the machine runs.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1.0e-9;
+}
 
 double median(std::vector<double> values) {
     if (values.empty()) {
@@ -55,12 +65,14 @@ public:
         pending.push_back({i, queryPool[pending.size()]});
         glBeginQuery(GL_TIME_ELAPSED, pending.back().query);
         cpuStart[i] = Clock::now();
+        threadStart[i] = threadSeconds();
     }
 
     void endPass(quarn::FramePass pass) override {
         const size_t i = static_cast<size_t>(pass);
         glEndQuery(GL_TIME_ELAPSED);
         cpuThisFrame[i] += std::chrono::duration<double, std::milli>(Clock::now() - cpuStart[i]).count();
+        threadThisFrame[i] += (threadSeconds() - threadStart[i]) * 1000.0;
         used[i] = true;
     }
 
@@ -94,11 +106,13 @@ public:
                 if (used[i]) {
                     gpu[i].push_back(gpuThisFrame[i]);
                     cpu[i].push_back(cpuThisFrame[i]);
+                    thread[i].push_back(threadThisFrame[i]);
                 }
             }
         }
         gpuThisFrame.fill(0.0);
         cpuThisFrame.fill(0.0);
+        threadThisFrame.fill(0.0);
         used.fill(false);
         ++frame;
         return frame <= framesToRun;
@@ -107,9 +121,10 @@ public:
     void report() const {
         std::printf("\nframe benchmark: %d frames at quality %s\n", framesToRun,
                     quarn::qualityLevel(quarn::renderSettings.quality).name);
-        std::printf("%-16s %12s %12s\n", "pass", "gpu ms", "cpu ms");
+        std::printf("%-16s %12s %12s %16s\n", "pass", "gpu ms", "cpu ms", "main thread ms");
         for (size_t i = 0; i < kPassCount; ++i) {
-            std::printf("%-16s %12.2f %12.2f\n", kPassNames[i], median(gpu[i]), median(cpu[i]));
+            std::printf("%-16s %12.2f %12.2f %16.2f\n", kPassNames[i], median(gpu[i]), median(cpu[i]),
+                        median(thread[i]));
         }
         std::printf("%-16s %12.2f\n", "whole frame", median(frameMs));
         std::printf("%-16s %12.2f\n", "start-up", startupMs);
@@ -137,6 +152,9 @@ private:
     std::array<Clock::time_point, kPassCount> cpuStart{};
     std::array<double, kPassCount> gpuThisFrame{};
     std::array<double, kPassCount> cpuThisFrame{};
+    std::array<double, kPassCount> threadStart{};
+    std::array<double, kPassCount> threadThisFrame{};
+    std::array<std::vector<double>, kPassCount> thread;
     std::array<bool, kPassCount> used{};
     std::array<std::vector<double>, kPassCount> gpu;
     std::array<std::vector<double>, kPassCount> cpu;

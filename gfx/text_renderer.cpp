@@ -15,6 +15,7 @@ namespace quarn {
 
 std::map<char, Glyph> glyphs;
 GLuint glyphAtlas = 0;
+GLuint glyphReach = 0;
 glm::ivec2 glyphLayerSize{1, 1};
 GLuint textVAO = 0;
 GLuint textVBO = 0;
@@ -76,6 +77,33 @@ GLint nextPowerOfTwo(GLint value) {
     return power;
 }
 
+// Whether any texel of bitmap lies within kGlyphReachTexels of each texel, either way.
+std::vector<unsigned char> reachOf(const GlyphBitmap& bitmap) {
+    const int width = bitmap.width;
+    const int rows = bitmap.rows;
+    std::vector<unsigned char> across(bitmap.pixels.size(), 0);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned char any = 0;
+            for (int u = std::max(0, x - kGlyphReachTexels); u <= std::min(width - 1, x + kGlyphReachTexels); ++u) {
+                any = std::max(any, bitmap.pixels[static_cast<size_t>(y * width + u)]);
+            }
+            across[static_cast<size_t>(y * width + x)] = any;
+        }
+    }
+    std::vector<unsigned char> reach(bitmap.pixels.size(), 0);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned char any = 0;
+            for (int v = std::max(0, y - kGlyphReachTexels); v <= std::min(rows - 1, y + kGlyphReachTexels); ++v) {
+                any = std::max(any, across[static_cast<size_t>(v * width + x)]);
+            }
+            reach[static_cast<size_t>(y * width + x)] = any != 0 ? 255 : 0;
+        }
+    }
+    return reach;
+}
+
 // One layer per bitmap, each at its layer's top-left corner with its last column and row
 // repeated to the layer's edges: sampled linearly with clamped edges, a layer gives what the
 // bitmap alone would, bit for bit.
@@ -88,10 +116,17 @@ void uploadGlyphAtlas(const std::vector<GlyphBitmap>& bitmaps) {
     const GLsizei layers = std::max<GLsizei>(1, static_cast<GLsizei>(bitmaps.size()));
     const size_t layerBytes = static_cast<size_t>(glyphLayerSize.x) * static_cast<size_t>(glyphLayerSize.y);
     std::vector<unsigned char> texels(layerBytes * static_cast<size_t>(layers), 0);
+    std::vector<unsigned char> reachTexels(layerBytes * static_cast<size_t>(layers), 0);
     for (size_t i = 0; i < bitmaps.size(); ++i) {
         const GlyphBitmap& bitmap = bitmaps[i];
         if (bitmap.width == 0 || bitmap.rows == 0) {
             continue;
+        }
+        const std::vector<unsigned char> reach = reachOf(bitmap);
+        for (int y = 0; y < bitmap.rows; ++y) {
+            std::copy_n(reach.begin() + static_cast<ptrdiff_t>(y * bitmap.width), bitmap.width,
+                        reachTexels.begin() + static_cast<ptrdiff_t>(layerBytes * i) +
+                            static_cast<ptrdiff_t>(y * glyphLayerSize.x));
         }
         unsigned char* layer = texels.data() + layerBytes * i;
         for (int y = 0; y < glyphLayerSize.y; ++y) {
@@ -112,6 +147,14 @@ void uploadGlyphAtlas(const std::vector<GlyphBitmap>& bitmaps) {
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+
+    glGenTextures(1, &glyphReach);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, glyphReach);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R8, glyphLayerSize.x, glyphLayerSize.y, layers, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, reachTexels.data());
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }
@@ -341,14 +384,19 @@ void drawQueuedText(Shader* shader) {
     // A bitmap's texels to its layer's coordinates: an exact power of two.
     glUniform2f(glGetUniformLocation(shader->program, "layerStep"), 1.0f / static_cast<float>(glyphLayerSize.x),
                 1.0f / static_cast<float>(glyphLayerSize.y));
+    glUniform1i(glGetUniformLocation(shader->program, "glyph"), 0);
+    glUniform1i(glGetUniformLocation(shader->program, "reach"), 1);
+    glUniform1f(glGetUniformLocation(shader->program, "reachTexels"), static_cast<float>(kGlyphReachTexels));
 
     // Re-specified at every drawing, which leaves the HDR target's depth undefined for the
     // rest of the frame; nothing after the overlay reads it.
     glBindRenderbuffer(GL_RENDERBUFFER, depthTarget.renderbuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, depthTarget.width, depthTarget.height);
 
-    glActiveTexture(GL_TEXTURE0);
     if (!queue.empty()) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, glyphReach);
+        glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D_ARRAY, glyphAtlas);
         glBindVertexArray(textVAO);
         // New storage for every drawing: the driver never waits for the last one to be read.
@@ -360,7 +408,10 @@ void drawQueuedText(Shader* shader) {
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(queue.size()));
         glBindVertexArray(0);
         glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     }
+    glActiveTexture(GL_TEXTURE0);
     queue.clear();
     glBindTexture(GL_TEXTURE_2D, 0);
     glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode[0]));

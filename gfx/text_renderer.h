@@ -34,6 +34,11 @@ extern GLuint glyphAtlas;
 // One layer's size, texels: powers of two, so that a bitmap's coordinates scale to the layer's
 // without rounding.
 extern glm::ivec2 glyphLayerSize;
+// Beside the atlas, layer for layer: 255 where any of the glyph's bitmap lies within
+// kGlyphReachTexels texels of the texel (each way), else 0. The outline skips its samples
+// where none does (at scales where its reach stays inside that).
+extern GLuint glyphReach;
+constexpr int kGlyphReachTexels = 8;
 
 // The queued text, drawn in one call: per vertex (x, y, s, t), the colour, whether it lays the
 // outline, and its glyph's layer and bitmap size.

@@ -103,6 +103,7 @@ TEST_F(TextRendererTest, MissingFontReportsEveryGlyphAndLeavesTableEmpty) {
     const GLuint savedVao = textVAO;
     const GLuint savedVbo = textVBO;
     const GLuint savedAtlas = glyphAtlas;
+    const GLuint savedReach = glyphReach;
     const glm::ivec2 savedLayerSize = glyphLayerSize;
     glyphs.clear();
 
@@ -120,7 +121,9 @@ TEST_F(TextRendererTest, MissingFontReportsEveryGlyphAndLeavesTableEmpty) {
     glDeleteVertexArrays(1, &textVAO);
     glDeleteBuffers(1, &textVBO);
     glDeleteTextures(1, &glyphAtlas);
+    glDeleteTextures(1, &glyphReach);
     glyphAtlas = savedAtlas;
+    glyphReach = savedReach;
     glyphLayerSize = savedLayerSize;
     glyphs = saved;
     textVAO = savedVao;
