@@ -45,6 +45,9 @@ FrameProfiler* profiler = nullptr;
 // picks auto.
 AutoScale autoScale;
 bool drewAtAuto = false;
+// The last frame was drawn (a minimised window's frames only wait for input: their time says
+// nothing of what drawing costs).
+bool lastFrameDrawn = false;
 
 void glfwScreenSize(int* width, int* height) {
     glfwGetFramebufferSize(window, width, height);
@@ -123,7 +126,7 @@ void followFrameBudget(double frameTime) {
     if (!drewAtAuto) {
         autoScale.restart();
         drewAtAuto = true;
-    } else {
+    } else if (lastFrameDrawn) {
         autoScale.frameTook(frameTime);
     }
     renderSettings.autoScale = autoScale.scale();
@@ -364,7 +367,8 @@ void runFrameLoop() {
         // A minimised window has no pixels: the game goes on, nothing is drawn. Instead of
         // spinning, the loop waits for input for about one game step (1/60 s), which keeps
         // the steps coming and the processor free.
-        if (screenWidth <= 0 || screenHeight <= 0) {
+        lastFrameDrawn = screenWidth > 0 && screenHeight > 0;
+        if (!lastFrameDrawn) {
             present();
             glfwWaitEventsTimeout(kMinimisedWait);
             continue;
