@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/audio.h"
+#include "app/auto_scale.h"
 #include "app/bright_tiles.h"
 #include "app/frame_profiler.h"
 #include "app/gamepad.h"
@@ -42,6 +43,14 @@ GLuint quadVAO = 0;
 GLuint quadVBO = 0;
 
 FrameProfiler* profiler = nullptr;
+
+// Auto's controller, fed every frame drawn at auto; it starts again whenever the player
+// picks auto.
+AutoScale autoScale;
+bool drewAtAuto = false;
+// The last frame was drawn (a minimised window's frames only wait for input: their time says
+// nothing of what drawing costs).
+bool lastFrameDrawn = false;
 
 void glfwScreenSize(int* width, int* height) {
     glfwGetFramebufferSize(window, width, height);
@@ -90,12 +99,13 @@ void followWindowSize(GLsizei screenWidth, GLsizei screenHeight) {
 // The window-sized targets are re-made at the window's size scaled by the quality, and the
 // shadow maps at the quality's size, in the frame that finds the window or the quality changed.
 void followRenderSize() {
-    const GLsizei width = renderSizeFor(renderSettings.quality, static_cast<GLsizei>(renderSettings.windowWidth));
-    const GLsizei height = renderSizeFor(renderSettings.quality, static_cast<GLsizei>(renderSettings.windowHeight));
+    const QualityLevel level = drawnLevel(renderSettings.quality, renderSettings.autoScale);
+    const GLsizei width = renderSizeFor(level.renderScale, static_cast<GLsizei>(renderSettings.windowWidth));
+    const GLsizei height = renderSizeFor(level.renderScale, static_cast<GLsizei>(renderSettings.windowHeight));
     if (width != renderTargets.width || height != renderTargets.height) {
         renderTargets.resize(width, height);
     }
-    const GLsizei shadowSize = qualityLevel(renderSettings.quality).shadowMapSize;
+    const GLsizei shadowSize = level.shadowMapSize;
     if (shadowSize != renderTargets.shadowMapSize) {
         renderTargets.resizeShadowMaps(shadowSize);
     }
@@ -107,6 +117,22 @@ void followRenderSize() {
 bool drawnBelowWindowSize() {
     return renderTargets.width != static_cast<GLsizei>(renderSettings.windowWidth) ||
            renderTargets.height != static_cast<GLsizei>(renderSettings.windowHeight);
+}
+
+// At auto, the last frame's time moves the scale (the targets follow in followRenderSize);
+// a frame at another level is not auto's to judge, and a new pick of auto starts afresh.
+void followFrameBudget(double frameTime) {
+    if (renderSettings.quality != Quality::Auto) {
+        drewAtAuto = false;
+        return;
+    }
+    if (!drewAtAuto) {
+        autoScale.restart();
+        drewAtAuto = true;
+    } else if (lastFrameDrawn) {
+        autoScale.frameTook(frameTime);
+    }
+    renderSettings.autoScale = autoScale.scale();
 }
 
 // What the passes below the shell read of the render settings, handed to them as values:
@@ -130,7 +156,7 @@ void drawOverlay() {
 // the same bloom. The first pass into each target (which does not read it) clears it, so
 // that the clear costs no framebuffer switch of its own.
 void blurBrightParts() {
-    const int passes = qualityLevel(renderSettings.quality).bloomPasses;
+    const int passes = drawnLevel(renderSettings.quality, renderSettings.autoScale).bloomPasses;
     const bool marked = brightTilesPayOff(passes, renderTargets.width, renderTargets.height);
     if (marked) {
         renderTargets.brightTiles.collect(renderTargets.sceneColorTextures[1]);
@@ -198,6 +224,10 @@ void pollWhileDrawing() {
     }
     glDeleteSync(drawn);
     glfwPollEvents();
+}
+
+const AutoScale& autoScaleController() {
+    return autoScale;
 }
 
 void setFrameProfiler(FrameProfiler* newProfiler) {
@@ -321,6 +351,7 @@ void runFrameLoop() {
         GLsizei screenHeight = 0;
         screenSize(&screenWidth, &screenHeight);
         followWindowSize(screenWidth, screenHeight);
+        followFrameBudget(frameTime);
         followRenderSize();
         // Where the overlay goes: into the targets, where the bloom and post-processing carry
         // it to the screen with the picture, or onto the screen after post-processing when the
@@ -353,7 +384,8 @@ void runFrameLoop() {
         // A window of no pixels (0 x 0): the game goes on, nothing is drawn. Instead of
         // spinning, the loop waits for input for about one game step (1/60 s), which keeps
         // the steps coming and the processor free.
-        if (screenWidth <= 0 || screenHeight <= 0) {
+        lastFrameDrawn = screenWidth > 0 && screenHeight > 0;
+        if (!lastFrameDrawn) {
             present();
             glfwWaitEventsTimeout(kMinimisedWait);
             continue;

@@ -3,12 +3,16 @@
 
 #include <GL/glew.h>
 
+#include "app/auto_scale.h"
 #include "scene/scene.h"
 
 namespace quarn {
 
 // Runs until the window is flagged to close.
 void runFrameLoop();
+
+// Auto's controller as the loop feeds it (for the benchmark's report).
+const AutoScale& autoScaleController();
 
 // The size in pixels of the window's framebuffer, which the last pass to the screen fills.
 // GLFW's unless a test has stood in another (0 x 0 is a minimised window).

@@ -78,7 +78,7 @@ const char* const kHelpLines[] = {
     "Press SPACE key to jump",
     "Survive the dangerous trial and make it in time!",
     "R: go on   ENTER: new run   P: pause   M: sound   ESC: quit",
-    "F12: picture quality (low, medium, high)",
+    "F12: picture quality (auto, low, medium, high)",
 };
 
 // Which cards show a key line.
@@ -116,7 +116,7 @@ void drawLine(const std::string& text, float x, float y, float scale, glm::vec3 
     if (textSink) {
         textSink(textShader.get(), text, x, y, scale, color);
     } else {
-        renderText(textShader.get(), text, x, y, scale, color);
+        queueText(text, x, y, scale, color);
     }
 }
 
@@ -508,6 +508,11 @@ void renderHudFor(const HudRun& run) {
     }
     if (run.replay) {
         drawReplayOverlay(run);
+    }
+
+    // Every line of the overlay in one drawing, in the order queued.
+    if (!textSink) {
+        drawQueuedText(textShader.get());
     }
 }
 

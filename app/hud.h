@@ -20,10 +20,11 @@ namespace quarn {
 
 class Shader;
 
-// Draws one line of overlay text; renderText unless a test has installed a recorder.
+// Draws one line of overlay text; queued for the overlay's one drawing unless a test has
+// installed a recorder.
 using HudTextSink = std::function<void(Shader* shader, const std::string& text, float x, float y, float scale,
                                        glm::vec3 color)>;
-// An empty sink restores renderText.
+// An empty sink restores the queue.
 void setHudTextSink(HudTextSink sink);
 
 // Counts the status message down by one frame; called once per frame, after the key

@@ -1,6 +1,7 @@
 #include "app/quality.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -17,11 +18,24 @@ namespace {
 // glow: a kernel of n passes spreads sqrt(n / 4) texels, 1.6 window pixels at high.
 // Low's shadow map has a quarter of the texels: a redraw of the still casters and the copy
 // behind the moving ones cost a quarter, and a texel (5 cm) is still finer than low's pixels.
+// Auto's entry gives its name and the top of its range; what it draws follows its scale.
 const QualityLevel kLevels[] = {
     {"low", 0.5f, 2, kShadowMapSize / 2},
     {"medium", 0.75f, 6, kShadowMapSize},
     {"high", 1.0f, 10, kShadowMapSize},
+    {"auto", 1.0f, 10, kShadowMapSize},
 };
+
+// The scale at and under which the shadow map is low's.
+constexpr float kSmallShadowMapScale = 0.5f;
+
+// Ten passes at the whole size; at a smaller scale the passes that spread the glow as far in
+// window pixels: a kernel of n passes spreads sqrt(n / 4) texels, so n goes with the scale's
+// square (low's 2 at 0.5, medium's 6 at 0.75). Even, at least 2.
+int bloomPassesAt(float scale) {
+    const float half = std::round(5.0f * scale * scale);
+    return std::max(2, 2 * static_cast<int>(half));
+}
 
 }  // namespace
 
@@ -29,8 +43,29 @@ const QualityLevel& qualityLevel(Quality quality) {
     return kLevels[static_cast<int>(quality)];
 }
 
+QualityLevel drawnLevel(Quality quality, float autoScale) {
+    if (quality != Quality::Auto) {
+        return qualityLevel(quality);
+    }
+    const GLsizei shadow = autoScale <= kSmallShadowMapScale ? kShadowMapSize / 2 : kShadowMapSize;
+    return {qualityLevel(Quality::Auto).name, autoScale, bloomPassesAt(autoScale), shadow};
+}
+
+bool namesSoftwareRenderer(const std::string& renderer) {
+    std::string lower = renderer;
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software"}) {
+        if (lower.find(name) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<Quality> qualityNamed(const std::string& name) {
-    for (const Quality quality : {Quality::Low, Quality::Medium, Quality::High}) {
+    for (const Quality quality : {Quality::Auto, Quality::Low, Quality::Medium, Quality::High}) {
         if (name == qualityLevel(quality).name) {
             return quality;
         }
@@ -44,13 +79,15 @@ Quality nextQuality(Quality quality) {
             return Quality::Medium;
         case Quality::Medium:
             return Quality::High;
+        case Quality::High:
+            return Quality::Auto;
         default:
             return Quality::Low;
     }
 }
 
-GLsizei renderSizeFor(Quality quality, GLsizei windowSize) {
-    const float scaled = std::round(static_cast<float>(windowSize) * qualityLevel(quality).renderScale);
+GLsizei renderSizeFor(float scale, GLsizei windowSize) {
+    const float scaled = std::round(static_cast<float>(windowSize) * scale);
     return std::max<GLsizei>(1, static_cast<GLsizei>(scaled));
 }
 
@@ -62,8 +99,9 @@ std::optional<Quality> qualityFromSettingsFile() {
     }
     const std::optional<Quality> quality = qualityNamed(*value);
     if (!quality) {
-        std::fprintf(stderr, "Settings: %s: quality = %s is not low, medium or high; high is used\n", path.c_str(),
-                     trial::shownText(*value).c_str());
+        std::fprintf(stderr,
+                     "Settings: %s: quality = %s is not auto, low, medium or high; the start picks as on a first start\n",
+                     path.c_str(), trial::shownText(*value).c_str());
         std::fflush(stderr);
     }
     return quality;

@@ -29,7 +29,7 @@ QualityArgument takeQualityArgument(int argc, const char* const* argv) {
     result.quality = name != nullptr ? qualityNamed(name) : std::nullopt;
     if (!result.quality) {
         const std::string asked = name != nullptr ? std::string(" ") + name : std::string();
-        return failure("ERROR: --quality" + asked + ": the levels are low, medium and high");
+        return failure("ERROR: --quality" + asked + ": the levels are auto, low, medium and high");
     }
     return result;
 }

@@ -17,7 +17,7 @@ struct QualityArgument {
     std::vector<const char*> rest;   // argv without "--quality LEVEL", program name first
 };
 
-// "--quality LEVEL" or "--quality=LEVEL" with LEVEL low, medium or high; given at most once.
+// "--quality LEVEL" or "--quality=LEVEL" with LEVEL auto, low, medium or high; given at most once.
 QualityArgument takeQualityArgument(int argc, const char* const* argv);
 
 }  // namespace quarn

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/auto_scale.h"
 #include "app/quality.h"
 
 namespace quarn {
@@ -21,7 +22,9 @@ struct RenderSettings {
     bool frustumCulling = true;
     bool hdr = true;
     bool bloom = true;
-    Quality quality = Quality::High;  // the command line, the settings file or the key
+    Quality quality = Quality::High;  // the command line, the settings file, the renderer or the key
+    // At auto, the 3-D passes' scale now, window sizes: set by the frame loop's controller.
+    float autoScale = AutoScale::kSteps[AutoScale::kStartStep];
 };
 
 extern RenderSettings renderSettings;

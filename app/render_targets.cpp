@@ -94,10 +94,10 @@ void RenderTargets::resizeShadowMaps(GLsizei size) {
 }
 
 void RenderTargets::create() {
-    const Quality quality = renderSettings.quality;
-    width = renderSizeFor(quality, static_cast<GLsizei>(renderSettings.windowWidth));
-    height = renderSizeFor(quality, static_cast<GLsizei>(renderSettings.windowHeight));
-    shadowMapSize = qualityLevel(quality).shadowMapSize;
+    const QualityLevel level = drawnLevel(renderSettings.quality, renderSettings.autoScale);
+    width = renderSizeFor(level.renderScale, static_cast<GLsizei>(renderSettings.windowWidth));
+    height = renderSizeFor(level.renderScale, static_cast<GLsizei>(renderSettings.windowHeight));
+    shadowMapSize = level.shadowMapSize;
 
     glUseProgram(postProcessingShader->program);
     setSampler(*postProcessingShader, "sceneTex", 0);

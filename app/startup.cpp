@@ -150,6 +150,25 @@ void loadGlEntryPoints() {
 }
 
 
+// Seconds the first start's choice of auto stays on screen, as long as a key's confirmation.
+constexpr float kFirstStartMessageSeconds = 3.0f;
+
+// A first start (no quality chosen anywhere) on a renderer that draws on the processor holds
+// the frame rate at auto and says so, on the console and on screen; a graphics card draws
+// high. Nothing is written: a start on another machine picks again, until F12 keeps a level.
+void pickQualityForRenderer() {
+    const GLubyte* name = glGetString(GL_RENDERER);
+    const std::string renderer = name != nullptr ? reinterpret_cast<const char*>(name) : "";
+    if (!namesSoftwareRenderer(renderer)) {
+        renderSettings.quality = Quality::High;
+        return;
+    }
+    renderSettings.quality = Quality::Auto;
+    printLine(kFirstStartAutoLine);
+    setStatusMessage(kFirstStartAutoLine);
+    statusMessageTime = kFirstStartMessageSeconds;
+}
+
 // The physics engine's objects; the scene's world and actors go with them.
 physics::Engine physicsEngine;
 
@@ -306,13 +325,15 @@ int runGame(int argc, const char* const* argv) {
         }
     }
     const trial::Track& track = *trial::findTrack(trackNumber);
-    // The quality the player chose last time, unless the command line picks one for this run.
+    // The quality the player chose last time, unless the command line picks one for this run;
+    // with neither, the renderer decides once the context exists.
     const std::optional<Quality> keptQuality = qualityFromSettingsFile();
-    renderSettings.quality = qualityArgument.quality.value_or(keptQuality.value_or(Quality::High));
+    const std::optional<Quality> chosenQuality = qualityArgument.quality ? qualityArgument.quality : keptQuality;
+    renderSettings.quality = chosenQuality.value_or(Quality::High);
 
     printLine("Starting QUARN game");
     // A picture below high quality is never a surprise: the console says which and why.
-    if (renderSettings.quality != Quality::High) {
+    if (chosenQuality && renderSettings.quality != Quality::High) {
         printLine(std::string("Quality: ") + qualityLevel(renderSettings.quality).name +
                   (qualityArgument.quality ? " (from the command line)" : " (kept from the last run; F12 changes it)"));
     }
@@ -322,6 +343,9 @@ int runGame(int argc, const char* const* argv) {
     images.emplace(scene::levelImagePaths());
     createWindow();
     loadGlEntryPoints();
+    if (!chosenQuality) {
+        pickQualityForRenderer();
+    }
     physicsEngine = physics::initPhysics();
 
     glEnable(GL_DEPTH_TEST);

@@ -13,12 +13,23 @@
 // post-processing) nothing is tagged: the glyph writes its colour and the outline black.
 
 in vec2 texCoord;
+flat in vec3 textColor;
+// 1: this quad lays the outline (the glyph's own pixels too, the glyph's quad covers them);
+// 0: it lays the glyph only. A line queues all its outlines before any of its glyphs.
+flat in int outlinePass;
+// The glyph's layer of the atlas and its bitmap's size, texels.
+flat in float layer;
+flat in vec2 bitmapSize;
 
-uniform sampler2D glyph;
-uniform vec3 textColor;
-// 1: this draw lays the outline (the glyph's own pixels too, the glyph pass covers them);
-// 0: it lays the glyph only. A line draws all its outlines before any of its glyphs.
-uniform int outlinePass;
+// Every glyph, one a layer at the layer's corner, its edges repeated to the layer's.
+uniform sampler2DArray glyph;
+// One texel of a layer in its coordinates: 1 / its size, a power of two, so that a bitmap's
+// coordinates reach the layer's without rounding and each texel is sampled as in the bitmap.
+uniform vec2 layerStep;
+// Per glyph, texel by texel: whether any of its bitmap lies within reachTexels texels (either
+// way, on both axes): 0 where nothing does.
+uniform sampler2DArray reach;
+uniform float reachTexels;
 // 1: into a float target that the post-processing pass reads; 0: onto the screen.
 uniform int tagged;
 
@@ -37,7 +48,7 @@ float coverage(vec2 st) {
     if (any(lessThan(st, vec2(0.0))) || any(greaterThan(st, vec2(1.0)))) {
         return 0.0;
     }
-    return texture(glyph, st).r;
+    return texture(glyph, vec3(st * bitmapSize * layerStep, layer)).r;
 }
 
 void main() {
@@ -64,6 +75,16 @@ void main() {
         float tag = tagged == 1 ? kOverlayTag : 0.0;
         fragColor = vec4(vec3(tag) + textColor * smoothstep(0.2, 0.6, fill), 1.0);
         return;
+    }
+    // Nothing of the glyph within the outline's reach (and the filter's texel round it): every
+    // sample below reads 0, the outline is empty and its alpha 0 would leave the target as it
+    // is. Much of the grown quad is such, and this skips its sixteen samples.
+    vec2 reachOut = kOutline * bitmapSize / size;  // texels, each way
+    if (all(lessThanEqual(reachOut + 2.0, vec2(reachTexels)))) {
+        ivec2 texel = clamp(ivec2(floor(st * bitmapSize)), ivec2(0), ivec2(bitmapSize) - 1);
+        if (texelFetch(reach, ivec3(texel, int(layer)), 0).r == 0.0) {
+            discard;
+        }
     }
     // The outline: the glyph's coverage anywhere within kOutline pixels.
     float outline = 0.0;

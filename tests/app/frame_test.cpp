@@ -455,16 +455,26 @@ TEST_F(FrameTest, LowerQualitiesDrawTheSceneSmallerAndTheTextAtTheWindowsSize) {
         {Quality::High, {800, 600}, designed, 4096},
         {Quality::Medium, {600, 450}, overlayLast, 4096},
         {Quality::Low, {400, 300}, overlayLast, 2048},
+        // Auto at the scale its controller holds (its first step, 0.625, until a second of
+        // frames has been measured): below; sized after the run.
+        {Quality::Auto, {0, 0}, overlayLast, 0},
     };
     const glm::ivec4 wholeWindow(0, 0, 800, 600);
     std::vector<bool> highText;
     double highLuminance = 0.0;
-    for (const Level& l : levels) {
-        SCOPED_TRACE(qualityLevel(l.quality).name);
-        renderSettings.quality = l.quality;
+    for (const Level& listed : levels) {
+        SCOPED_TRACE(qualityLevel(listed.quality).name);
+        renderSettings.quality = listed.quality;
         ViewportAndScreenRecorder recorder(2);
         runFrames(recorder);
         glfwSetWindowShouldClose(window, GLFW_FALSE);
+        Level l = listed;
+        if (l.quality == Quality::Auto) {
+            const QualityLevel at = drawnLevel(Quality::Auto, renderSettings.autoScale);
+            l.size = {renderSizeFor(at.renderScale, 800), renderSizeFor(at.renderScale, 600)};
+            l.shadowMap = at.shadowMapSize;
+            EXPECT_LT(at.renderScale, 1.0f) << "a software renderer drew the whole window at auto";
+        }
         EXPECT_EQ(recorder.passes.back(), l.passes);
         const glm::ivec4 scene(0, 0, l.size.x, l.size.y);
         EXPECT_EQ(recorder.viewports[static_cast<int>(Pass::Main)], scene);

@@ -83,7 +83,7 @@ TEST_F(HudTest, HelpBlockComesFirstSixLinesATenthApart) {
         "Press SPACE key to jump",
         "Survive the dangerous trial and make it in time!",
         "R: go on   ENTER: new run   P: pause   M: sound   ESC: quit",
-        "F12: picture quality (low, medium, high)",
+        "F12: picture quality (auto, low, medium, high)",
     };
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(drawn[i].text, expectedText[i]);

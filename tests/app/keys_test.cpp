@@ -156,8 +156,9 @@ TEST_F(KeysTest, F12StepsTheQualityRoundAndKeepsEachStep) {
     const struct {
         Quality quality;
         const char* message;
-    } steps[] = {{Quality::Low, "Quality: low"}, {Quality::Medium, "Quality: medium"},
-                 {Quality::High, "Quality: high"}, {Quality::Low, "Quality: low"}};
+    } steps[] = {{Quality::Auto, "Quality: auto"}, {Quality::Low, "Quality: low"},
+                 {Quality::Medium, "Quality: medium"}, {Quality::High, "Quality: high"},
+                 {Quality::Auto, "Quality: auto"}};
     for (const auto& step : steps) {
         statusMessageTime = 0.0f;
         press(GLFW_KEY_F12);

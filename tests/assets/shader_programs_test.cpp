@@ -93,7 +93,7 @@ TEST_F(ShaderProgramsTest, ChainProgramsOfferTheirUniforms) {
     };
     const Expected expected[] = {
         {"depth_shader", "model"},          {"depth_shader", "lightSpaceMatrix"},
-        {"text_shader", "projection"},      {"text_shader", "textColor"},
+        {"text_shader", "projection"},      {"text_shader", "layerStep"},
         {"light_source_shader", "model"},   {"light_source_shader", "view"},
         {"light_source_shader", "projection"}, {"gaussian_blur_shader", "horizontal"},
         {"post_processing_shader", "sceneTex"}, {"post_processing_shader", "bloomTex"},

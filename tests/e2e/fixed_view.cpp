@@ -17,7 +17,8 @@
 // one 0.8 s behind, and the crate reached 0.7 s under the best, through the Scene's own
 // splits, sum of best and best time. "overview" looks down the chosen track from high over its
 // start. --track goes on to the game as it is, and the viewpoints follow that track's layout;
-// so does --quality LEVEL (the pictures of a lower quality in docs/).
+// so does --quality LEVEL (the pictures of a lower quality in docs/); without it the view is
+// drawn at high, whatever the renderer.
 //
 // Each presented frame prints "fixed_view: frame N presented, S steps run" on standard
 // output, so that a test can wait for frames and game time instead of a guessed time.
@@ -419,6 +420,15 @@ int main(int argc, char** argv) {
         } else {
             gameArguments.push_back(argv[i]);
         }
+    }
+    // A view is the whole picture unless a level is asked for: auto's scale would follow the
+    // machine's speed, and a capture must come out the same on any machine.
+    const bool qualityGiven = std::any_of(gameArguments.begin(), gameArguments.end(), [](const char* argument) {
+        return std::strncmp(argument, "--quality", 9) == 0;
+    });
+    if (!qualityGiven) {
+        gameArguments.push_back("--quality");
+        gameArguments.push_back("high");
     }
     JumpInput jumpInput;
     if (view.jump) {
