@@ -13,6 +13,7 @@
 
 #include <glm/glm.hpp>
 
+#include "app/settings_card.h"
 #include "trial/run.h"
 
 namespace quarn {
@@ -35,6 +36,8 @@ struct HudRun : trial::RunSnapshot {
     bool timed = false;      // draw the run timer at the top right, and the time on the card
     bool offWinSpot = false; // standing on the crate, not yet on its winning spot
     std::string winSpotWay;  // and where the spot lies from him ("It is ahead of you"); empty: not said
+    // The settings card, drawn in the pause card's place while it is open.
+    std::optional<SettingsCardSnapshot> settingsCard;
 };
 
 // Draws into whatever framebuffer is bound, with the scene's run.

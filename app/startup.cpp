@@ -16,16 +16,19 @@
 #include "app/frame_loop.h"
 #include "app/keys.h"
 #include "app/quality.h"
+#include "app/player_settings.h"
 #include "app/quality_argument.h"
 #include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/replay.h"
+#include "app/settings_card.h"
 #include "app/shell.h"
 #include "app/track_argument.h"
 #include "gfx/fatal.h"
 #include "gfx/image_preloader.h"
 #include "gfx/text_renderer.h"
 #include "physics/engine.h"
+#include "scene/input.h"
 #include "scene/scene.h"
 #include "trial/ghost_file.h"
 
@@ -147,6 +150,8 @@ void loadGlEntryPoints() {
 physics::Engine physicsEngine;
 
 void shutDown() {
+    // ESC with the settings card open: what the player changed there is kept.
+    closeSettingsCard();
     printLine("Cleaning up memory...");
     stopAudio();
     app::scene.reset();
@@ -237,6 +242,7 @@ bool switchToTrack(int number) {
     level->camera->height = app::scene->camera->height;
     app::scene = std::move(level);
     loadRecords(*app::scene, *track);
+    app::scene->ghost.shown = playerSettings.ghostShown;
     return true;
 }
 
@@ -257,6 +263,15 @@ int runGame(int argc, const char* const* argv) {
     if (!qualityArgument.ok) {
         fatalExit(qualityArgument.error);
     }
+    // The player's settings, read once: the window's size from them unless the command line
+    // gives one for this run (it is not written).
+    const std::string settingsFile = trial::settingsPath();
+    trial::Settings savedSettings;
+    playerSettings = loadPlayerSettings(settingsFile, &savedSettings);
+    renderSettings.windowWidth = playerSettings.windowWidth;
+    renderSettings.windowHeight = playerSettings.windowHeight;
+    renderSettings.fullscreen = playerSettings.fullScreen;
+    setKeyBindings(playerSettings.bindings);
     const CommandLineResult arguments =
         parseCommandLine(static_cast<int>(qualityArgument.rest.size()), qualityArgument.rest.data());
     if (!arguments.ok) {
@@ -273,14 +288,16 @@ int runGame(int argc, const char* const* argv) {
     }
     const trial::Track& track = *trial::findTrack(trackNumber);
     // The quality the player chose last time, unless the command line picks one for this run.
-    const std::optional<Quality> keptQuality = qualityFromSettingsFile();
+    const std::optional<Quality> keptQuality = qualityFromSettings(savedSettings, settingsFile);
     renderSettings.quality = qualityArgument.quality.value_or(keptQuality.value_or(Quality::High));
 
     printLine("Starting QUARN game");
     // A picture below high quality is never a surprise: the console says which and why.
     if (renderSettings.quality != Quality::High) {
         printLine(std::string("Quality: ") + qualityLevel(renderSettings.quality).name +
-                  (qualityArgument.quality ? " (from the command line)" : " (kept from the last run; F12 changes it)"));
+                  (qualityArgument.quality ? std::string(" (from the command line)")
+                                           : " (kept from the last run; " +
+                                                 keyName(keyBindings().key(Binding::Quality)) + " changes it)"));
     }
     // The level's images are read on a second thread while the window, the programs, the
     // targets and the level's import take the first.
@@ -318,6 +335,7 @@ int runGame(int argc, const char* const* argv) {
     startReplay(*app::scene);
     // Sound is an extra: without a device it says so on stderr and the game runs silent.
     startAudio();
+    applyPlayerSettings(false);
 
     runFrameLoop();
     shutDown();

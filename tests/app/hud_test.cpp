@@ -311,9 +311,9 @@ TEST_F(HudTest, TheCardTellsTimeBestReasonAndKeys) {
     const std::string result = "ENTER: new run   R: go on   ESC: quit";
     const std::string tracks = "N: next track   TAB: tracks";
     const CardCase cases[] = {
-        {false, false, true, false, false, "", {"PAUSED", "Time: 19.7 s", "P: go on", tracks}},
-        {true, false, true, true, true, "", {"PAUSED", "Time: 19.7 s", "Best: 19.7 s", "P: go on", tracks}},
-        {false, true, true, true, false, "Out", {"PAUSED", "Time: 19.7 s", "Best: 19.7 s", "P: go on", tracks}},
+        {false, false, true, false, false, "", {"PAUSED", "Time: 19.7 s", "P: go on   O: settings", tracks}},
+        {true, false, true, true, true, "", {"PAUSED", "Time: 19.7 s", "Best: 19.7 s", "P: go on   O: settings", tracks}},
+        {false, true, true, true, false, "Out", {"PAUSED", "Time: 19.7 s", "Best: 19.7 s", "P: go on   O: settings", tracks}},
         {true, false, false, true, true, "", {"YOU WON!", "Time: 19.7 s", "Best: 19.7 s   New best!", result, tracks}},
         {true, false, false, true, false, "Not a record: the track was left",
          {"YOU WON!", "Time: 19.7 s", "Best: 19.7 s", "Not a record: the track was left", result, tracks}},
