@@ -105,15 +105,17 @@ std::vector<CardKeyLine> cardKeyLines() {
     };
 }
 
-// The settings card: its title and keys at the top, a window of its entries scrolled to keep
-// the chosen one in view, and the last refusal or change under them.
-// Entries shown at once: at 500 px high their lines still stand 25 px apart.
-constexpr size_t kSettingsRows = 12;
-// In window heights: the title's baseline, the keys' line, the first entry's, the gap.
-constexpr float kSettingsTitleHeight = 0.9f;
-constexpr float kSettingsKeysHeight = 0.83f;
-constexpr float kSettingsFirstRow = 0.76f;
-constexpr float kSettingsRowGap = 0.05f;
+// The settings card: its title and keys at the top and a window of its entries, scrolled to
+// keep the chosen one in view; its last refusal or change is the status message below them.
+// Entries shown at once: the last stands above the status message even at 360 px high.
+constexpr size_t kSettingsRows = 10;
+// In window heights: the title's baseline under the frame-rate line, the timer and the
+// track's name; the keys' line, the first entry's, the gap between entries (a line of the
+// card's small size with its outline, 31 px at 600 px high).
+constexpr float kSettingsTitleHeight = 0.79f;
+constexpr float kSettingsKeysHeight = 0.73f;
+constexpr float kSettingsFirstRow = 0.665f;
+constexpr float kSettingsRowGap = 0.052f;
 // The entry's name and value columns, in window widths.
 constexpr float kSettingsNameColumn = 0.16f;
 constexpr float kSettingsValueColumn = 0.56f;
@@ -295,10 +297,6 @@ void drawSettingsCard(const SettingsCardSnapshot& card) {
         const std::string name = (chosen ? "> " : "  ") + card.lines[i].title;
         drawLine(name, nameX, y, fitted(name, kCardSmallScale * scale, valueX - nameX - size.x * kEdgeMargin), color);
         drawLeft(card.lines[i].value, valueX, y, kCardSmallScale * scale, chosen ? kBannerColor : kNoteColor);
-    }
-    if (!card.message.empty()) {
-        const float y = size.y * (kSettingsFirstRow - kSettingsRowGap * static_cast<float>(rows));
-        drawCentred(card.message, y, kCardSmallScale * scale, kNoteColor);
     }
 }
 

@@ -246,27 +246,42 @@ SettingsCardSnapshot SettingsCard::snapshot() const {
 
 namespace {
 
-// The card's values become the game's at once: the window only when its entries changed.
+// Seconds the card's refusal or change stays on the status line, as a function key's.
+constexpr float kCardMessageSeconds = 3.0f;
+
+// After every event: the card's line on the status line, and its values the game's at once.
 void takeCardValues() {
+    const std::string said = settingsCard.snapshot().message;
+    if (!said.empty() && (said != statusMessage || statusMessageTime <= 0.0f)) {
+        setStatusMessage(said);
+        statusMessageTime = kCardMessageSeconds;
+    }
     const PlayerSettings& now = settingsCard.settings();
     if (now == playerSettings) {
         return;
     }
-    const bool resize = now.windowWidth != playerSettings.windowWidth ||
-                        now.windowHeight != playerSettings.windowHeight || now.fullScreen != playerSettings.fullScreen;
+    const PlayerSettings before = playerSettings;
     playerSettings = now;
-    applyPlayerSettings(resize);
+    applyPlayerSettings(&before);
 }
 
 }  // namespace
 
-void applyPlayerSettings(bool resize) {
-    setKeyBindings(playerSettings.bindings);
-    setVolumes(playerSettings.volumeAll, playerSettings.volumeEffects, playerSettings.volumeWind);
-    renderSettings.showFrameTime = playerSettings.frameRateLine;
-    if (scene::Scene* level = app::scene.get()) {
-        level->ghost.shown = playerSettings.ghostShown;
+void applyPlayerSettings(const PlayerSettings* before) {
+    const PlayerSettings& now = playerSettings;
+    setKeyBindings(now.bindings);
+    setVolumes(now.volumeAll, now.volumeEffects, now.volumeWind);
+    // F2 and G switch these for a while: a change of another setting leaves them as they are.
+    if (before == nullptr || before->frameRateLine != now.frameRateLine) {
+        renderSettings.showFrameTime = now.frameRateLine;
     }
+    scene::Scene* level = app::scene.get();
+    if (level != nullptr && (before == nullptr || before->ghostShown != now.ghostShown)) {
+        level->ghost.shown = now.ghostShown;
+    }
+    const bool resize = before != nullptr && (before->windowWidth != now.windowWidth ||
+                                              before->windowHeight != now.windowHeight ||
+                                              before->fullScreen != now.fullScreen);
     if (resize && window != nullptr) {
         // The frame loop follows the framebuffer's new size at the next frame's start.
         GLFWmonitor* monitor = playerSettings.fullScreen ? glfwGetPrimaryMonitor() : nullptr;

@@ -98,8 +98,9 @@ void closeSettingsCard();
 bool settingsCardTakesKey(int key);
 // The gamepad's press of a button (a GLFW gamepad button code): true when the card took it.
 bool settingsCardTakesButton(int button);
-// Makes playerSettings act: the keys on the input seam, the volumes, the ghost, the
-// frame-rate line and, when resize is set, the window.
-void applyPlayerSettings(bool resize);
+// Makes playerSettings act: the keys on the input seam and the volumes; the ghost, the
+// frame-rate line and the window where they differ from before (null: at start-up, where the
+// window was made at its size and everything else is set).
+void applyPlayerSettings(const PlayerSettings* before);
 
 }  // namespace quarn

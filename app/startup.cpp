@@ -335,7 +335,7 @@ int runGame(int argc, const char* const* argv) {
     startReplay(*app::scene);
     // Sound is an extra: without a device it says so on stderr and the game runs silent.
     startAudio();
-    applyPlayerSettings(false);
+    applyPlayerSettings(nullptr);
 
     runFrameLoop();
     shutDown();
