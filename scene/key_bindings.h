@@ -4,7 +4,7 @@
 // settings card changes them there.
 //
 // The function keys F1-F11, ESC and L are the game's own switches (the picture's passes, the
-// quit, the debug link's key): no action may take them. A key or a button holds at most one
+// quit, the free camera): no action may take them. A key or a button holds at most one
 // action.
 #pragma once
 
