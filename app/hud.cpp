@@ -260,7 +260,8 @@ void drawCard(const HudRun& run, const char* banner, unsigned card) {
     // The track list takes the keys' place while it is open: the chosen track in the
     // banner's colour.
     if (listing) {
-        drawCentred("UP / DOWN: choose   ENTER: play   TAB: close", next(), kCardSmallScale * scale, kHelpColor);
+        drawCentred("UP / DOWN: choose   ENTER: play   " + boundKey(Binding::TrackList) + ": close", next(),
+                    kCardSmallScale * scale, kHelpColor);
         for (size_t i = 0; i < trackMenu.lines.size(); ++i) {
             const bool chosen = i == trackMenu.selected;
             drawCentred(chosen ? "> " + trackMenu.lines[i] + " <" : trackMenu.lines[i], next(),

@@ -180,7 +180,7 @@ void actOnPress(int key) {
             }
             break;
         // On the pause card: the settings card.
-        case GLFW_KEY_O:
+        case kSettingsCardKey:
             if (scene::Scene* level = app::scene.get(); level != nullptr && level->run.paused() && !trackMenu.open) {
                 openSettingsCard();
                 click();

@@ -217,6 +217,8 @@ PlayerSettings playerSettingsFrom(const trial::Settings& settings, const std::st
                     bad("\"" + value + "\" is no key", fallback);
                 } else if (reservedKey(*key)) {
                     bad(value + " is one of the game's own switches (F1-F11, ESC, L)", fallback);
+                } else if (*key == kSettingsCardKey) {
+                    bad(value + " opens the settings card", fallback);
                 } else {
                     result.bindings.keys[slot] = *key;
                     keyLines[slot] = {*key, line, entry};

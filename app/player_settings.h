@@ -11,7 +11,7 @@
 //   window.width = 800          pixels, and window.height
 //   window.full_screen = off    on or off
 // A line whose value is not one of these, a key the game keeps for its own switches (F1-F11,
-// ESC, L), a key or button another action's line took first, or a name of this family the
+// ESC, L) or O (the settings card's), a key or button another action's line took first, or a name of this family the
 // game does not know, is named in one line on standard error with the file and its line
 // number; only that setting takes its default. Nothing is written until the player changes
 // a setting.

@@ -2,6 +2,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+
 #include "app/audio.h"
 #include "app/render_settings.h"
 #include "app/shell.h"
@@ -170,6 +172,8 @@ void SettingsCard::pressKey(int key) {
         message = "That key cannot be used";
     } else if (reservedKey(key)) {
         message = keyName(key) + " is one of the game's own switches";
+    } else if (key == kSettingsCardKey) {
+        message = keyName(key) + " opens this card";
     } else if (holder && *holder != binding) {
         message = keyName(key) + " is taken by " + bindingTitle(*holder);
     } else {
@@ -263,6 +267,12 @@ void takeCardValues() {
     const PlayerSettings before = playerSettings;
     playerSettings = now;
     applyPlayerSettings(&before);
+    // A volume that moved is heard at once: a click at the new level.
+    const bool louder = now.volumeAll != before.volumeAll || now.volumeEffects != before.volumeEffects ||
+                        now.volumeWind != before.volumeWind;
+    if (scene::Scene* level = app::scene.get(); level != nullptr && louder) {
+        level->events.push_back({scene::GameEventType::Toggle, vec3(0.0f), 0.0f});
+    }
 }
 
 }  // namespace
@@ -345,7 +355,7 @@ bool settingsCardTakesKey(int key) {
         case GLFW_KEY_KP_ENTER:
             settingsCard.pressEnter();
             break;
-        case GLFW_KEY_O:
+        case kSettingsCardKey:
         case GLFW_KEY_BACKSPACE:
             closeSettingsCard();
             break;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,8 +44,8 @@ struct SettingsCardSnapshot {
 
 // The window sizes LEFT and RIGHT step through, smallest first.
 struct WindowSize {
-    uint32_t width;
-    uint32_t height;
+    uint32_t width = 0;   // pixels
+    uint32_t height = 0;  // pixels
 };
 extern const std::vector<WindowSize> kCardWindowSizes;
 

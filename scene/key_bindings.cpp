@@ -146,6 +146,8 @@ bool reservedKey(int key) {
     return (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F11) || key == GLFW_KEY_ESCAPE || key == GLFW_KEY_L;
 }
 
+static_assert(kSettingsCardKey == GLFW_KEY_O, "the settings card's key is O");
+
 bool reservedButton(int button) {
     return button == GLFW_GAMEPAD_BUTTON_BACK;
 }

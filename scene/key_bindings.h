@@ -4,8 +4,8 @@
 // settings card changes them there.
 //
 // The function keys F1-F11, ESC and L are the game's own switches (the picture's passes, the
-// quit, the free camera): no action may take them. A key or a button holds at most one
-// action.
+// quit, the free camera): no action may take them, nor O, which opens the settings card. A key
+// or a button holds at most one action.
 #pragma once
 
 #include <array>
@@ -60,6 +60,9 @@ std::optional<Binding> bindingNamed(const std::string& name);
 
 // F1-F11, ESC or L: a key no action may take.
 bool reservedKey(int key);
+// O: the pause card's key for the settings card, which no action may take either (a pause on
+// O could never be left).
+constexpr int kSettingsCardKey = 79;  // GLFW_KEY_O
 // BACK (Select): the gamepad's help button, which no action may take.
 bool reservedButton(int button);
 // The key's name in the settings file, the same on every keyboard layout ("J", "SPACE",

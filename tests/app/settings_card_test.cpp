@@ -114,6 +114,7 @@ TEST(SettingsCardTest, AKeyInUseIsRefusedWithTheActionThatHoldsIt) {
         {GLFW_KEY_F5, kUnbound, "F5 is one of the game's own switches"},
         {GLFW_KEY_ESCAPE, kUnbound, "ESCAPE is one of the game's own switches"},
         {GLFW_KEY_L, kUnbound, "L is one of the game's own switches"},
+        {GLFW_KEY_O, kUnbound, "O opens this card"},
         {0, GLFW_GAMEPAD_BUTTON_B, "B is taken by Go on after a result"},
         {0, GLFW_GAMEPAD_BUTTON_BACK, "BACK shows the help"},
     };
@@ -288,6 +289,7 @@ TEST_F(PlayerSettingsFileTest, EachDamagedFileIsOneLineAndOnlyItsSettingTakesIts
          " line 2: key.jump = F5: F5 is one of the game's own switches (F1-F11, ESC, L); the default (SPACE) is used",
          true},
         {"L", good + "key.pause = L\n", nullptr, " line 2: key.pause = L: L is one of the game's own", true},
+        {"O", good + "key.pause = O\n", nullptr, " line 2: key.pause = O: O opens the settings card", true},
         {"a key another action holds", good + "key.jump = UP\n", nullptr,
          " line 2: key.jump = UP: UP is taken by Walk forwards; the default (SPACE) is used", true},
         {"two lines give one key", "key.mute = J\n" + good + "key.jump = J\n", nullptr,
