@@ -228,9 +228,12 @@ TEST_F(KeysTest, AReboundKeyActsAndTheOldOneDoesNot) {
 
 // The settings card driven through the callback: the arrows choose Jump, ENTER waits, J is
 // the jump's key on the input seam at once (a key in use is refused first), F2 still switches
-// under the card, and closing it writes only the jump.
+// under the card, and closing it writes only the jump: not the window's size, which the
+// command line gave for this run.
 TEST_F(KeysTest, TheSettingsCardRebindsTheJumpAtOnceAndWritesItWhenItCloses) {
     const OwnConfig config;
+    renderSettings.windowWidth = 1100;
+    renderSettings.windowHeight = 500;
     openSettingsCard();
     for (int i = 0; i < 4; ++i) {
         press(GLFW_KEY_DOWN);

@@ -55,24 +55,32 @@ wait_for_picture
 sleep 3
 [ "$(settings_lines)" -eq 0 ] || fail "the written file was not read back cleanly"
 SCENE="800x480+0+120"  # below the frame-rate and timer line
-jump_picture() {
-    xdotool keydown --window "$GAME_WID" "$1"
-    sleep 0.5
-    screenshot "$2"
-    xdotool keyup "$1"
-    sleep 3
+# most_changed <key or -> <name>: while the key is held (or nothing, for -) three pictures are
+# taken; prints how many pixels the one that differs most from the rest picture differs by.
+# A held jump rises for half a second and comes down in about as long: on a slow frame rate
+# one of the three shows the hero up in the air.
+most_changed() {
+    local most=0 n
+    [ "$1" != - ] && xdotool keydown --window "$GAME_WID" "$1"
+    for shot in 1 2 3; do
+        sleep 0.3
+        screenshot "$SHOTS/$2-$shot.png"
+    done
+    [ "$1" != - ] && xdotool keyup "$1"
+    for shot in 1 2 3; do
+        n=$(pixels_differing "$SHOTS/rest.png" "$SHOTS/$2-$shot.png" "$SCENE")
+        [ "$n" -gt "$most" ] && most=$n
+    done
+    echo "$most"
+    sleep 3  # landed and settled
 }
 screenshot "$SHOTS/rest.png"
-sleep 0.5
-screenshot "$SHOTS/rest_later.png"
-jump_picture space "$SHOTS/space.png"
-jump_picture j "$SHOTS/j.png"
+noise=$(most_changed - still)
+space=$(most_changed space space)
+jumped=$(most_changed j j)
 stop_game
-noise=$(pixels_differing "$SHOTS/rest.png" "$SHOTS/rest_later.png" "$SCENE")
-space=$(pixels_differing "$SHOTS/rest.png" "$SHOTS/space.png" "$SCENE")
-jumped=$(pixels_differing "$SHOTS/rest.png" "$SHOTS/j.png" "$SCENE")
-# The water moves on its own: SPACE's picture differs from the rest by about as much as a
-# still one does, J's by several times more.
+# The water moves on its own: SPACE's pictures differ from the rest by about as much as still
+# ones do, J's by several times more.
 check "$jumped > 3 * $space && $jumped > 3 * $noise" "J did not jump, or SPACE did (J $jumped, SPACE $space, still $noise pixels)"
 
 echo "PASS"
