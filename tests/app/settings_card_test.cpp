@@ -53,6 +53,12 @@ const CardEventCase kCardEvents[] = {
     {"up", CardState::Closed, 0, [](SettingsCard& c) { c.pressUp(); }, CardState::Closed},
     {"enter", CardState::Closed, 0, [](SettingsCard& c) { c.pressEnter(); }, CardState::Closed},
     {"a key", CardState::Closed, 0, [](SettingsCard& c) { c.pressKey(GLFW_KEY_J); }, CardState::Closed},
+    {"down", CardState::Closed, 0, [](SettingsCard& c) { c.pressDown(); }, CardState::Closed},
+    {"left", CardState::Closed, 0, [](SettingsCard& c) { c.pressLeft(); }, CardState::Closed},
+    {"right", CardState::Closed, 0, [](SettingsCard& c) { c.pressRight(); }, CardState::Closed},
+    {"cancel", CardState::Closed, 0, [](SettingsCard& c) { c.pressCancel(); }, CardState::Closed},
+    {"a button", CardState::Closed, 0, [](SettingsCard& c) { c.pressButton(GLFW_GAMEPAD_BUTTON_X); },
+     CardState::Closed},
     {"close", CardState::Closed, 0, [](SettingsCard& c) { c.close(); }, CardState::Closed},
     {"open again", CardState::Choosing, kJumpEntry, [](SettingsCard& c) { c.open(PlayerSettings()); },
      CardState::Choosing},
@@ -69,7 +75,13 @@ const CardEventCase kCardEvents[] = {
     {"cancel", CardState::Choosing, kJumpEntry, [](SettingsCard& c) { c.pressCancel(); }, CardState::Choosing},
     {"a key", CardState::Choosing, kJumpEntry, [](SettingsCard& c) { c.pressKey(GLFW_KEY_J); },
      CardState::Choosing},
+    {"a button", CardState::Choosing, kJumpEntry, [](SettingsCard& c) { c.pressButton(GLFW_GAMEPAD_BUTTON_X); },
+     CardState::Choosing},
     {"close", CardState::Choosing, kJumpEntry, [](SettingsCard& c) { c.close(); }, CardState::Closed},
+    {"open again", CardState::Waiting, kJumpEntry, [](SettingsCard& c) { c.open(PlayerSettings()); },
+     CardState::Waiting},
+    {"down", CardState::Waiting, kJumpEntry, [](SettingsCard& c) { c.pressDown(); }, CardState::Waiting},
+    {"right", CardState::Waiting, kJumpEntry, [](SettingsCard& c) { c.pressRight(); }, CardState::Waiting},
     {"up", CardState::Waiting, kJumpEntry, [](SettingsCard& c) { c.pressUp(); }, CardState::Waiting},
     {"left", CardState::Waiting, kJumpEntry, [](SettingsCard& c) { c.pressLeft(); }, CardState::Waiting},
     {"enter", CardState::Waiting, kJumpEntry, [](SettingsCard& c) { c.pressEnter(); }, CardState::Waiting},
@@ -94,9 +106,14 @@ TEST(SettingsCardStates, EveryEventInEveryState) {
         SCOPED_TRACE(testing::Message() << c.name << " from " << static_cast<int>(c.from));
         SettingsCard card = cardAt(c.from, c.entry);
         ASSERT_EQ(card.state(), c.from);
+        const PlayerSettings before = card.settings();
         c.event(card);
         EXPECT_EQ(card.state(), c.to);
         EXPECT_EQ(card.snapshot().state, c.to);
+        // A closed card changes no setting.
+        if (c.from == CardState::Closed) {
+            EXPECT_EQ(card.settings(), before);
+        }
     }
 }
 
