@@ -13,6 +13,15 @@ namespace {
 std::unique_ptr<sound::SoundPlayer> player;
 // Kept apart from the player, so M works the same with no device.
 bool muted = false;
+// Percent, as the settings give them.
+int volumes[3] = {100, 100, 100};
+
+void giveVolumes() {
+    if (player != nullptr) {
+        player->setVolumes(static_cast<float>(volumes[0]) / 100.0f, static_cast<float>(volumes[1]) / 100.0f,
+                           static_cast<float>(volumes[2]) / 100.0f);
+    }
+}
 
 // Seconds a confirmation stays on screen, as for the function keys.
 constexpr float kStatusMessageSeconds = 3.0f;
@@ -22,6 +31,14 @@ constexpr float kStatusMessageSeconds = 3.0f;
 void startAudio() {
     player = std::make_unique<sound::SoundPlayer>(sound::Output::Device);
     player->setMuted(muted);
+    giveVolumes();
+}
+
+void setVolumes(int all, int effects, int wind) {
+    volumes[0] = all;
+    volumes[1] = effects;
+    volumes[2] = wind;
+    giveVolumes();
 }
 
 void stopAudio() {

@@ -15,6 +15,10 @@ void playFrameSound();
 // M: mutes or unmutes, with a three-second confirmation.
 void toggleMute();
 
+// The volumes, percent (0 to 100): of everything, of the events' sounds, of the wind.
+// Kept for a player started later.
+void setVolumes(int all, int effects, int wind);
+
 // Milliseconds the sound files took to load (0 when silent), for the benchmark.
 double audioLoadMilliseconds();
 

@@ -2,9 +2,12 @@
 
 #include <GLFW/glfw3.h>
 
+#include <optional>
 #include <string>
 
+#include "app/keys.h"
 #include "app/render_settings.h"
+#include "app/settings_card.h"
 #include "app/shell.h"
 #include "app/track_menu.h"
 #include "scene/input.h"
@@ -21,10 +24,7 @@ constexpr float kStatusMessageSeconds = 3.0f;
 struct GamepadWatch {
     bool connected = false;
     std::string name;
-    bool start = false;
-    bool back = false;
-    bool up = false;    // D-pad
-    bool down = false;
+    bool buttons[GamepadState::kButtons] = {};
 };
 GamepadWatch watch;
 
@@ -44,35 +44,51 @@ void pollGamepad() {
     }
 
     // Presses, not holds: a button held over many frames acts once.
-    const bool start = pad.connected && pad.buttons[GLFW_GAMEPAD_BUTTON_START];
-    const bool back = pad.connected && pad.buttons[GLFW_GAMEPAD_BUTTON_BACK];
-    const bool up = pad.connected && pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_UP];
-    const bool down = pad.connected && pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_DOWN];
-    // With the track list open, the D-pad chooses and Start plays the choice.
+    bool pressed[GamepadState::kButtons] = {};
+    for (int button = 0; button < GamepadState::kButtons; ++button) {
+        pressed[button] = pad.connected && pad.buttons[button] && !watch.buttons[button];
+        watch.buttons[button] = pad.connected && pad.buttons[button];
+    }
+    watch.connected = pad.connected;
+    watch.name = pad.name;
+
+    // The settings card, while it is open, takes every press.
+    bool taken = false;
+    for (int button = 0; button < GamepadState::kButtons; ++button) {
+        if (pressed[button]) {
+            taken = settingsCardTakesButton(button) || taken;
+        }
+    }
+    if (taken) {
+        return;
+    }
+    // With the track list open, the D-pad chooses and the new run's button plays the choice.
     if (trackMenu.open) {
-        if (up && !watch.up) {
+        if (pressed[GLFW_GAMEPAD_BUTTON_DPAD_UP]) {
             moveTrackSelection(-1);
         }
-        if (down && !watch.down) {
+        if (pressed[GLFW_GAMEPAD_BUTTON_DPAD_DOWN]) {
             moveTrackSelection(1);
         }
     }
-    if (start && !watch.start && trackMenu.open) {
+    const int newRun = keyBindings().button(Binding::NewRun);
+    if (newRun != kUnbound && pressed[newRun] && trackMenu.open) {
         requestedTrack = selectedTrack();
         closeTrackMenu();
-    } else if (start && !watch.start && app::scene != nullptr) {
-        app::scene->startNewRun();
+        pressed[newRun] = false;
     }
-    if (back && !watch.back) {
+    if (pressed[GLFW_GAMEPAD_BUTTON_BACK]) {
         renderSettings.showHelp = !renderSettings.showHelp;
     }
-
-    watch.connected = pad.connected;
-    watch.name = pad.name;
-    watch.start = start;
-    watch.back = back;
-    watch.up = up;
-    watch.down = down;
+    // The once-per-press actions a button holds; walking, turning, jumping and going on are
+    // read by the scene's steps.
+    for (int button = 0; button < GamepadState::kButtons; ++button) {
+        if (pressed[button]) {
+            if (const std::optional<Binding> binding = keyBindings().actionOfButton(button)) {
+                actOnBinding(*binding);
+            }
+        }
+    }
 }
 
 void resetGamepadWatch() {

@@ -6,8 +6,9 @@
 namespace quarn {
 
 // Puts "Gamepad connected: NAME" or "Gamepad disconnected" on the status line when a pad
-// comes or goes; a press of Start begins a new run and a press of Back / Select shows or
-// hides the help. Call once per frame, after the events have been polled.
+// comes or goes; a press of the new run's button (Start) begins a new run, a button bound to
+// another once-per-press action acts, and a press of Back / Select shows or hides the help.
+// While the settings card is open it takes every press. Call once per frame, after the events have been polled.
 void pollGamepad();
 
 // Forgets what earlier polls saw, as if no pad had been there.

@@ -1,5 +1,7 @@
 #include "app/hud.h"
 
+#include <GLFW/glfw3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,9 +9,11 @@
 
 #include "app/render_settings.h"
 #include "app/replay.h"
+#include "app/settings_card.h"
 #include "app/shell.h"
 #include "app/track_menu.h"
 #include "gfx/text_renderer.h"
+#include "scene/input.h"
 #include "scene/scene.h"
 #include "trial/best_five.h"
 #include "trial/run_clock.h"
@@ -72,14 +76,28 @@ constexpr std::size_t kFpsChars = 4;
 // "Frametime: 0.016": milliseconds are enough.
 constexpr std::size_t kFrameTimeChars = 5;
 
-const char* const kHelpLines[] = {
-    "Press UP or DOWN (arrow) keys to walk",
-    "Press LEFT or RIGHT (arrow) keys to turn left or right",
-    "Press SPACE key to jump",
-    "Survive the dangerous trial and make it in time!",
-    "R: go on   ENTER: new run   P: pause   M: sound   ESC: quit",
-    "F12: picture quality (auto, low, medium, high)",
-};
+// The name of the key bound to the action now.
+std::string boundKey(Binding binding) {
+    return keyName(keyBindings().key(binding));
+}
+
+// The help block, naming the keys bound now ("(arrow)" while the arrows walk and turn).
+std::vector<std::string> helpLines() {
+    const KeyBindings& keys = keyBindings();
+    const bool arrowsWalk = keys.key(Binding::WalkForward) == GLFW_KEY_UP && keys.key(Binding::WalkBackward) == GLFW_KEY_DOWN;
+    const bool arrowsTurn = keys.key(Binding::TurnLeft) == GLFW_KEY_LEFT && keys.key(Binding::TurnRight) == GLFW_KEY_RIGHT;
+    return {
+        "Press " + boundKey(Binding::WalkForward) + " or " + boundKey(Binding::WalkBackward) +
+            (arrowsWalk ? " (arrow)" : "") + " keys to walk",
+        "Press " + boundKey(Binding::TurnLeft) + " or " + boundKey(Binding::TurnRight) +
+            (arrowsTurn ? " (arrow)" : "") + " keys to turn left or right",
+        "Press " + boundKey(Binding::Jump) + " key to jump",
+        "Survive the dangerous trial and make it in time!",
+        boundKey(Binding::ClearResult) + ": go on   " + boundKey(Binding::NewRun) + ": new run   " +
+            boundKey(Binding::Pause) + ": pause   " + boundKey(Binding::Mute) + ": sound   ESC: quit",
+        boundKey(Binding::Quality) + ": picture quality (auto, low, medium, high)",
+    };
+}
 
 // Which cards show a key line.
 constexpr unsigned kOnResult = 1u;
@@ -87,14 +105,32 @@ constexpr unsigned kOnPause = 2u;
 
 // The keys at the foot of the result and pause cards, one line each, in this order.
 struct CardKeyLine {
-    const char* text;
+    std::string text;
     unsigned cards;  // kOnResult, kOnPause or both
 };
-const CardKeyLine kCardKeyLines[] = {
-    {"ENTER: new run   R: go on   ESC: quit", kOnResult},
-    {"P: go on", kOnPause},
-    {"N: next track   TAB: tracks", kOnResult | kOnPause},
-};
+std::vector<CardKeyLine> cardKeyLines() {
+    return {
+        {boundKey(Binding::NewRun) + ": new run   " + boundKey(Binding::ClearResult) + ": go on   ESC: quit", kOnResult},
+        {boundKey(Binding::Pause) + ": go on   O: settings", kOnPause},
+        {boundKey(Binding::NextTrack) + ": next track   " + boundKey(Binding::TrackList) + ": tracks",
+         kOnResult | kOnPause},
+    };
+}
+
+// The settings card: its title and keys at the top and a window of its entries, scrolled to
+// keep the chosen one in view; its last refusal or change is the status message below them.
+// Entries shown at once: the last stands above the status message even at 360 px high.
+constexpr size_t kSettingsRows = 10;
+// In window heights: the title's baseline under the frame-rate line, the timer and the
+// track's name; the keys' line, the first entry's, the gap between entries (a line of the
+// card's small size with its outline, 31 px at 600 px high).
+constexpr float kSettingsTitleHeight = 0.79f;
+constexpr float kSettingsKeysHeight = 0.73f;
+constexpr float kSettingsFirstRow = 0.665f;
+constexpr float kSettingsRowGap = 0.052f;
+// The entry's name and value columns, in window widths.
+constexpr float kSettingsNameColumn = 0.16f;
+constexpr float kSettingsValueColumn = 0.56f;
 
 HudTextSink textSink;
 
@@ -192,7 +228,7 @@ void drawTrackList() {
              kTimerColor);
         i += paired ? 1 : 0;
     }
-    line("UP / DOWN: choose   ENTER: play   TAB: close", kCardSmallScale, kHelpColor);
+    line("UP / DOWN: choose   ENTER: play   " + boundKey(Binding::TrackList) + ": close", kCardSmallScale, kHelpColor);
     for (size_t i = 0; i < trackMenu.lines.size(); ++i) {
         const bool chosen = i == trackMenu.selected;
         line(chosen ? "> " + trackMenu.lines[i] + " <" : trackMenu.lines[i], kCardSmallScale,
@@ -273,7 +309,7 @@ void drawCard(const HudRun& run, const char* banner, unsigned card) {
     if (run.replay) {
         return;
     }
-    for (const CardKeyLine& line : kCardKeyLines) {
+    for (const CardKeyLine& line : cardKeyLines()) {
         if ((line.cards & card) != 0u) {
             const bool offer = card == kOnResult && run.watchable && (line.cards & kOnPause) != 0u;
             drawCentred(offer ? std::string(line.text) + "   V: watch this run" : std::string(line.text), next(),
@@ -306,6 +342,31 @@ void drawReplayOverlay(const HudRun& run) {
             break;
     }
     drawCentred(keys, y - size.y * kCardLineGap * 0.75f, kCardSmallScale * scale, kHelpColor);
+}
+
+void drawSettingsCard(const SettingsCardSnapshot& card) {
+    const glm::vec2 size = windowSize();
+    const float scale = textScale(size);
+    drawCentred("SETTINGS", size.y * kSettingsTitleHeight, kBannerScale * 0.75f * scale, kBannerColor);
+    const char* keys = card.state == CardState::Waiting
+                           ? "Press a key or a gamepad button   BACKSPACE: keep the old one"
+                           : "UP / DOWN: choose   LEFT / RIGHT: change   ENTER: set   O: close";
+    drawCentred(keys, size.y * kSettingsKeysHeight, kCardSmallScale * scale, kHelpColor);
+    const size_t count = card.lines.size();
+    const size_t rows = std::min(kSettingsRows, count);
+    const size_t half = rows / 2;
+    const size_t first = std::min(card.selected > half ? card.selected - half : 0, count - rows);
+    const float nameX = size.x * kSettingsNameColumn;
+    const float valueX = size.x * kSettingsValueColumn;
+    for (size_t row = 0; row < rows; ++row) {
+        const size_t i = first + row;
+        const bool chosen = i == card.selected;
+        const float y = size.y * (kSettingsFirstRow - kSettingsRowGap * static_cast<float>(row));
+        const glm::vec3 color = chosen ? kBannerColor : kTimerColor;
+        const std::string name = (chosen ? "> " : "  ") + card.lines[i].title;
+        drawLine(name, nameX, y, fitted(name, kCardSmallScale * scale, valueX - nameX - size.x * kEdgeMargin), color);
+        drawLeft(card.lines[i].value, valueX, y, kCardSmallScale * scale, chosen ? kBannerColor : kNoteColor);
+    }
 }
 
 }  // namespace
@@ -396,6 +457,9 @@ void renderHud() {
         run.replay = *viewer;
         run.replayBack = replayWatching();
     }
+    if (settingsCard.isOpen() && run.paused) {
+        run.settingsCard = settingsCard.snapshot();
+    }
     renderHudFor(run);
 }
 
@@ -421,7 +485,7 @@ void renderHudFor(const HudRun& run) {
     if (renderSettings.showHelp && banner == nullptr && !run.replay) {
         // One line every tenth of the height, from two tenths below the top.
         float tenths = 2.0f;
-        for (const char* line : kHelpLines) {
+        for (const std::string& line : helpLines()) {
             drawLeft(line, width / 10.0f, height - height * tenths / 10.0f, kLineScale * scale, kHelpColor);
             tenths += 1.0f;
         }
@@ -503,7 +567,9 @@ void renderHudFor(const HudRun& run) {
         }
     }
 
-    if (banner != nullptr) {
+    if (run.settingsCard) {
+        drawSettingsCard(*run.settingsCard);
+    } else if (banner != nullptr) {
         drawCard(run, banner, run.paused ? kOnPause : kOnResult);
     }
     if (run.replay) {

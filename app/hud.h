@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #include "trial/replay_viewer.h"
+#include "app/settings_card.h"
 #include "trial/run.h"
 
 namespace quarn {
@@ -44,6 +45,8 @@ struct HudRun : trial::RunSnapshot {
     // A replay plays: the viewer's state and speed, drawn over the run; none: the player plays.
     std::optional<trial::ViewerSnapshot> replay;
     bool replayBack = false;  // the watched run goes back to the player's level on ENTER
+    // The settings card, drawn in the pause card's place while it is open.
+    std::optional<SettingsCardSnapshot> settingsCard;
 };
 
 // Draws into whatever framebuffer is bound, with the scene's run.

@@ -3,13 +3,16 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/audio.h"
+#include "app/player_settings.h"
 #include "app/quality.h"
 #include "app/render_settings.h"
 #include "app/replay.h"
+#include "app/settings_card.h"
 #include "app/shell.h"
 #include "app/track_menu.h"
 #include "scene/input.h"
@@ -94,6 +97,9 @@ void actOnHeldBackKeys() {
 namespace {
 
 void actOnPress(int key) {
+    if (settingsCardTakesKey(key)) {
+        return;
+    }
     RenderSettings& s = renderSettings;
     // While a run is watched, its viewer has the keys it names.
     if (replayViewerTakes(key)) {
@@ -156,49 +162,30 @@ void actOnPress(int key) {
                 confirm("Bloom (requries HDR) enabled: " + digit(s.bloom));
             }
             break;
-        // The picture's quality, for a machine that draws in software: the next level, kept
-        // for the next start. The targets take the new size at the next frame's start.
-        case GLFW_KEY_F12:
-            s.quality = nextQuality(s.quality);
-            // The settings file says on standard error why it could not keep the choice.
-            confirm(std::string("Quality: ") + qualityLevel(s.quality).name +
-                    (keepQuality(s.quality) ? "" : " (not kept for the next start)"));
-            break;
-        // A new run from the start, and pause: acted on once per press, like the toggles.
-        // With the track list open, ENTER plays the track chosen there instead.
+        // With the track list open, ENTER plays the track chosen there and the arrows choose.
         case GLFW_KEY_ENTER:
         case GLFW_KEY_KP_ENTER:
             if (trackMenu.open) {
                 requestedTrack = selectedTrack();
                 closeTrackMenu();
-            } else if (scene::Scene* level = app::scene.get()) {
-                level->startNewRun();
+                return;
             }
-            break;
-        // On the result or pause card: N plays the next track, TAB opens (or closes) the list
-        // of tracks, whose selection the arrows move. A replay keeps its track.
-        case GLFW_KEY_N:
-            if (showsCard() && !replayRunning()) {
-                requestedTrack = nextTrack(app::scene->trackNumber);
-                closeTrackMenu();
-            }
-            break;
-        case GLFW_KEY_TAB:
-            if (trackMenu.open) {
-                closeTrackMenu();
-            } else if (showsCard() && !replayRunning()) {
-                openTrackMenu(app::scene->trackNumber);
+            // The keypad's ENTER is the other ENTER.
+            if (key == GLFW_KEY_KP_ENTER && keyBindings().key(Binding::NewRun) == GLFW_KEY_ENTER) {
+                actOnBinding(Binding::NewRun);
+                return;
             }
             break;
         case GLFW_KEY_UP:
         case GLFW_KEY_DOWN:
             if (trackMenu.open) {
                 moveTrackSelection(key == GLFW_KEY_UP ? -1 : 1);
+                return;
             }
             break;
         // V on a result card watches the run that ended; in the track list B and V watch the
         // chosen track's best or last run (W, A, S, D and L fly the free camera).
-        case GLFW_KEY_V:
+        case kWatchLastRunKey:
             if (trackMenu.open && !replayRunning()) {
                 watchKeptRun(selectedTrack(), false);
                 break;
@@ -207,30 +194,95 @@ void actOnPress(int key) {
                 watchLastRun(*app::scene);
             }
             break;
-        case GLFW_KEY_B:
+        case kWatchBestRunKey:
             if (trackMenu.open && !replayRunning()) {
                 watchKeptRun(selectedTrack(), true);
             }
             break;
-        case GLFW_KEY_P:
-            if (scene::Scene* level = app::scene.get()) {
-                level->run.pressPause();
-            }
-            break;
-        case GLFW_KEY_M:
-            toggleMute();
-            break;
-        case GLFW_KEY_G:
-            if (scene::Scene* level = app::scene.get()) {
-                level->ghost.shown = !level->ghost.shown;
-                confirm(level->ghost.shown ? "Ghost: on" : "Ghost: off");
+        // On the pause card: the settings card.
+        case kSettingsCardKey:
+            if (scene::Scene* level = app::scene.get(); level != nullptr && level->run.paused() && !trackMenu.open) {
+                openSettingsCard();
+                click();
+                return;
             }
             break;
         default:
             break;
     }
+    if (reservedKey(key)) {
+        return;
+    }
+    if (const std::optional<Binding> binding = keyBindings().actionOfKey(key)) {
+        actOnBinding(*binding);
+    }
 }
 
 }  // namespace
+
+void actOnBinding(Binding binding) {
+    RenderSettings& s = renderSettings;
+    switch (binding) {
+        // The picture's quality, for a machine that draws in software: the next level, kept
+        // for the next start. The targets take the new size at the next frame's start.
+        case Binding::Quality:
+            s.quality = nextQuality(s.quality);
+            // The settings file says on standard error why it could not keep the choice.
+            confirm(std::string("Quality: ") + qualityLevel(s.quality).name +
+                    (keepQuality(s.quality) ? "" : " (not kept for the next start)"));
+            break;
+        // A new run from the start, and pause: acted on once per press, like the toggles.
+        case Binding::NewRun:
+            if (scene::Scene* level = app::scene.get()) {
+                level->startNewRun();
+            }
+            break;
+        // On the result or pause card: the next track, or the list of tracks, whose selection
+        // the arrows move. A replay keeps its track.
+        case Binding::NextTrack:
+            if (showsCard() && !replayRunning()) {
+                requestedTrack = nextTrack(app::scene->trackNumber);
+                closeTrackMenu();
+            }
+            break;
+        case Binding::TrackList:
+            if (trackMenu.open) {
+                closeTrackMenu();
+            } else if (showsCard() && !replayRunning()) {
+                openTrackMenu(app::scene->trackNumber);
+            }
+            break;
+        case Binding::Pause:
+            if (scene::Scene* level = app::scene.get()) {
+                level->run.pressPause();
+                // The settings card belongs to the pause: it goes with it.
+                if (!level->run.paused()) {
+                    closeSettingsCard();
+                }
+            }
+            break;
+        case Binding::Mute:
+            toggleMute();
+            break;
+        // Kept for the next start, as the card keeps it.
+        case Binding::Ghost:
+            if (scene::Scene* level = app::scene.get()) {
+                level->ghost.shown = !level->ghost.shown;
+                confirm(level->ghost.shown ? "Ghost: on" : "Ghost: off");
+                const PlayerSettings before = playerSettings;
+                playerSettings.ghostShown = level->ghost.shown;
+                keepPlayerSettings(trial::settingsPath(), before, playerSettings);
+            }
+            break;
+        // Read every step through the input seam.
+        case Binding::WalkForward:
+        case Binding::WalkBackward:
+        case Binding::TurnLeft:
+        case Binding::TurnRight:
+        case Binding::Jump:
+        case Binding::ClearResult:
+            break;
+    }
+}
 
 }  // namespace quarn

@@ -6,7 +6,11 @@
 // track's best or last run); while a replay plays, P, LEFT, RIGHT, O and ENTER are its
 // viewer's (app/replay.h). They flip the render settings, the scene's feature flags, the run, the mute and the
 // ghost. Walking, turning, jumping and R are read each step through the input seam instead.
+// Which key does what comes from the player's bindings (scene/key_bindings.h); the function
+// keys F1-F11 are fixed. On the pause card O opens the settings card, which then takes the keys.
 #pragma once
+
+#include "scene/key_bindings.h"
 
 struct GLFWwindow;
 
@@ -20,5 +24,8 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
 // stamped at once but acted on here at the next frame's start, never between two passes.
 void holdBackKeyActions(bool hold);
 void actOnHeldBackKeys();
+
+// A press of the key or gamepad button that holds a once-per-press action.
+void actOnBinding(Binding binding);
 
 }  // namespace quarn

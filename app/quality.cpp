@@ -93,7 +93,11 @@ GLsizei renderSizeFor(float scale, GLsizei windowSize) {
 
 std::optional<Quality> qualityFromSettingsFile() {
     const std::string path = trial::settingsPath();
-    const std::optional<std::string> value = trial::loadSettings(path).value(kQualitySetting);
+    return qualityFromSettings(trial::loadSettings(path), path);
+}
+
+std::optional<Quality> qualityFromSettings(const trial::Settings& settings, const std::string& path) {
+    const std::optional<std::string> value = settings.value(kQualitySetting);
     if (!value) {
         return std::nullopt;
     }

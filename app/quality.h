@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "trial/settings_file.h"
+
 namespace quarn {
 
 enum class Quality { Low, Medium, High, Auto };
@@ -53,6 +55,8 @@ constexpr const char* kQualitySetting = "quality";
 // The settings file's quality, when it names one; a value that is not a level is one line
 // on standard error and nullopt (the start then picks as on a first start).
 std::optional<Quality> qualityFromSettingsFile();
+// The same from settings already read from the file at path.
+std::optional<Quality> qualityFromSettings(const trial::Settings& settings, const std::string& path);
 
 // Writes quality into the settings file, for the next start.
 bool keepQuality(Quality quality);

@@ -16,17 +16,20 @@
 #include "app/frame_loop.h"
 #include "app/ghost_race.h"
 #include "app/keys.h"
+#include "app/player_settings.h"
 #include "app/quality.h"
 #include "app/quality_argument.h"
 #include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/replay.h"
+#include "app/settings_card.h"
 #include "app/shell.h"
 #include "app/track_argument.h"
 #include "gfx/fatal.h"
 #include "gfx/image_preloader.h"
 #include "gfx/text_renderer.h"
 #include "physics/engine.h"
+#include "scene/input.h"
 #include "scene/scene.h"
 #include "trial/ghost_file.h"
 #include "trial/track_records.h"
@@ -173,6 +176,8 @@ void pickQualityForRenderer() {
 physics::Engine physicsEngine;
 
 void shutDown() {
+    // ESC with the settings card open: what the player changed there is kept.
+    closeSettingsCard();
     printLine("Cleaning up memory...");
     stopAudio();
     app::scene.reset();
@@ -277,6 +282,7 @@ bool switchToTrack(int number) {
     }
     app::scene = std::move(level);
     loadRecords(*app::scene, *trial::findTrack(number));
+    app::scene->ghost.shown = playerSettings.ghostShown;
     return true;
 }
 
@@ -303,6 +309,15 @@ int runGame(int argc, const char* const* argv) {
     if (!qualityArgument.ok) {
         fatalExit(qualityArgument.error);
     }
+    // The player's settings, read once: the window's size from them unless the command line
+    // gives one for this run (it is not written).
+    const std::string settingsFile = trial::settingsPath();
+    trial::Settings savedSettings;
+    playerSettings = loadPlayerSettings(settingsFile, &savedSettings);
+    renderSettings.windowWidth = playerSettings.windowWidth;
+    renderSettings.windowHeight = playerSettings.windowHeight;
+    renderSettings.fullscreen = playerSettings.fullScreen;
+    setKeyBindings(playerSettings.bindings);
     const CommandLineResult arguments =
         parseCommandLine(static_cast<int>(qualityArgument.rest.size()), qualityArgument.rest.data());
     if (!arguments.ok) {
@@ -327,7 +342,7 @@ int runGame(int argc, const char* const* argv) {
     const trial::Track& track = *trial::findTrack(trackNumber);
     // The quality the player chose last time, unless the command line picks one for this run;
     // with neither, the renderer decides once the context exists.
-    const std::optional<Quality> keptQuality = qualityFromSettingsFile();
+    const std::optional<Quality> keptQuality = qualityFromSettings(savedSettings, settingsFile);
     const std::optional<Quality> chosenQuality = qualityArgument.quality ? qualityArgument.quality : keptQuality;
     renderSettings.quality = chosenQuality.value_or(Quality::High);
 
@@ -335,7 +350,9 @@ int runGame(int argc, const char* const* argv) {
     // A picture below high quality is never a surprise: the console says which and why.
     if (chosenQuality && renderSettings.quality != Quality::High) {
         printLine(std::string("Quality: ") + qualityLevel(renderSettings.quality).name +
-                  (qualityArgument.quality ? " (from the command line)" : " (kept from the last run; F12 changes it)"));
+                  (qualityArgument.quality ? std::string(" (from the command line)")
+                                           : " (kept from the last run; " +
+                                                 keyName(keyBindings().key(Binding::Quality)) + " changes it)"));
     }
     // The level's images are read on a second thread while the window, the programs, the
     // targets and the level's import take the first.
@@ -388,6 +405,7 @@ int runGame(int argc, const char* const* argv) {
     }
     // Sound is an extra: without a device it says so on stderr and the game runs silent.
     startAudio();
+    applyPlayerSettings(nullptr);
 
     runFrameLoop();
     shutDown();

@@ -16,6 +16,8 @@ GlfwInput glfwInput;
 InputSource* currentSource = &glfwInput;
 ActionSet polledActions = 0;
 
+KeyBindings bindings = KeyBindings::defaults();
+
 StepTime currentStep;
 bool stepping = false;
 bool stepped = false;  // a step has run, so currentStep.at is the last step's time
@@ -77,22 +79,34 @@ void recordKeyChange(int key, int action, double time) {
     }
 }
 
-int actionKey(Action action) {
+void setKeyBindings(const KeyBindings& given) {
+    bindings = given;
+}
+
+const KeyBindings& keyBindings() {
+    return bindings;
+}
+
+Binding bindingOf(Action action) {
     switch (action) {
         case Action::WalkForward:
-            return GLFW_KEY_UP;
+            return Binding::WalkForward;
         case Action::WalkBackward:
-            return GLFW_KEY_DOWN;
+            return Binding::WalkBackward;
         case Action::TurnLeft:
-            return GLFW_KEY_LEFT;
+            return Binding::TurnLeft;
         case Action::TurnRight:
-            return GLFW_KEY_RIGHT;
+            return Binding::TurnRight;
         case Action::Jump:
-            return GLFW_KEY_SPACE;
+            return Binding::Jump;
         case Action::ClearResult:
-            return GLFW_KEY_R;
+            return Binding::ClearResult;
     }
-    return GLFW_KEY_UNKNOWN;
+    return Binding::Jump;
+}
+
+int actionKey(Action action) {
+    return bindings.key(bindingOf(action));
 }
 
 bool GlfwInput::keyDown(GLFWwindow* window, int key) {
@@ -172,19 +186,20 @@ bool gamepadActionDown(const GamepadState& pad, Action action) {
     // GLFW's stick y axis grows downwards: pushing the stick away gives -1.
     const float stickX = pad.axes[GLFW_GAMEPAD_AXIS_LEFT_X];
     const float stickY = pad.axes[GLFW_GAMEPAD_AXIS_LEFT_Y];
+    const int button = bindings.button(bindingOf(action));
+    const bool pressed = button >= 0 && button < GamepadState::kButtons && pad.buttons[button];
     switch (action) {
         case Action::WalkForward:
-            return stickY < -kStickDeadZone || pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_UP];
+            return stickY < -kStickDeadZone || pressed;
         case Action::WalkBackward:
-            return stickY > kStickDeadZone || pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_DOWN];
+            return stickY > kStickDeadZone || pressed;
         case Action::TurnLeft:
-            return stickX < -kStickDeadZone || pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_LEFT];
+            return stickX < -kStickDeadZone || pressed;
         case Action::TurnRight:
-            return stickX > kStickDeadZone || pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_RIGHT];
+            return stickX > kStickDeadZone || pressed;
         case Action::Jump:
-            return pad.buttons[GLFW_GAMEPAD_BUTTON_A];
         case Action::ClearResult:
-            return pad.buttons[GLFW_GAMEPAD_BUTTON_B];
+            return pressed;
     }
     return false;
 }

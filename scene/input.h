@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "scene/key_bindings.h"
 #include "trial/step_actions.h"
 
 struct GLFWwindow;
@@ -136,6 +137,13 @@ void setInputSource(InputSource* source);
 // A stick counts only beyond this share of its travel, so a worn stick resting a little
 // off centre does not walk; how far it is pushed does not matter beyond that.
 constexpr float kStickDeadZone = 0.25f;
+
+// The keys and buttons every poll reads the actions by: the defaults until start-up hands
+// down the player's own (and the settings card each change).
+void setKeyBindings(const KeyBindings& bindings);
+const KeyBindings& keyBindings();
+// The binding that holds a step's action.
+Binding bindingOf(Action action);
 
 // The key (a GLFW key code) that holds the action.
 int actionKey(Action action);

@@ -26,9 +26,10 @@ cd "$root/build-asan"
 # left to the first run: the render chain's pictures (e2e.render, e2e.scenery; frame_test),
 # the quality levels, F12 and the settings file (e2e.quality; frame_test, keys_test,
 # settings_file_test), a replay to its finish (e2e.replay; replay_test) and a resize, a
-# minimised window, pause and a new run (e2e.comforts; frame_test, run_test), and a window
-# minimised by its window manager, whose loop only sleeps (e2e.minimised). The real
+# minimised window, pause and a new run (e2e.comforts; frame_test, run_test), a window
+# minimised by its window manager, whose loop only sleeps (e2e.minimised), and the settings
+# card and its file (e2e.settings; settings_card_test, keys_test, gamepad_test). The real
 # binary's own start, command line, keys, tracks, sound and damaged files stay here.
 export GTEST_FILTER="-*/1000fps:*/144fps:*/60fps:*/30fps:*/5fps:*/3fps:*_60fps:*/track2:*/track3:*/track4:*/track5:LevelFiles.GeneratingTwiceGivesIdenticalFiles"
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "${sanitizer_env[@]}" ctest --output-on-failure --timeout 900 -j "$(nproc)" \
-    -E "^e2e\.(install|package|scenery|render|quality|replay|comforts|minimised)$"
+    -E "^e2e\.(install|package|scenery|render|quality|replay|comforts|minimised|settings)$"

@@ -210,6 +210,9 @@ struct SoundPlayer::Impl {
     float windGain = -1.0f;
     float windPitch = -1.0f;
     bool muted = false;
+    float allVolume = 1.0f;
+    float effectsVolume = 1.0f;
+    float windVolume = 1.0f;
     double loadMilliseconds = 0.0;
 
     bool open(Output wanted);
@@ -285,7 +288,7 @@ void SoundPlayer::Impl::startWind() {
         alSourcei(source, AL_LOOPING, AL_TRUE);
         alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
         alSource3f(source, AL_POSITION, layer == 0 ? -kWindSide : kWindSide, 0.0f, -kWindAhead);
-        alSourcef(source, AL_GAIN, kWindGain);
+        alSourcef(source, AL_GAIN, kWindGain * windVolume);
         alSourcef(source, AL_PITCH, layer == 0 ? 1.0f : kWindSecondPitch);
         alSourcei(source, AL_SAMPLE_OFFSET, layer == 0 ? 0 : loopSamples / 2);
     }
@@ -317,7 +320,7 @@ void SoundPlayer::Impl::start(SoundId id, const vec3& position, bool everywhere,
     } else {
         alSource3f(voice, AL_POSITION, position.x, position.y, position.z);
     }
-    alSourcef(voice, AL_GAIN, gain);
+    alSourcef(voice, AL_GAIN, gain * effectsVolume);
     alSourcef(voice, AL_PITCH, pitch);
     alSourcePlay(voice);
 }
@@ -375,7 +378,7 @@ void SoundPlayer::play(const std::vector<scene::GameEvent>& events, const Listen
     const float windPitch = 1.0f + kWindPitchRise * height;
     if (std::fabs(windGain - p.windGain) > kWindEpsilon || std::fabs(windPitch - p.windPitch) > kWindEpsilon) {
         for (size_t layer = 0; layer < p.wind.size(); ++layer) {
-            alSourcef(p.wind[layer], AL_GAIN, windGain);
+            alSourcef(p.wind[layer], AL_GAIN, windGain * p.windVolume);
             alSourcef(p.wind[layer], AL_PITCH, windPitch * (layer == 0 ? 1.0f : kWindSecondPitch));
         }
         p.windGain = windGain;
@@ -424,7 +427,23 @@ void SoundPlayer::play(const std::vector<scene::GameEvent>& events, const Listen
 void SoundPlayer::setMuted(bool muted) {
     impl->muted = muted;
     if (impl->context != nullptr) {
-        alListenerf(AL_GAIN, muted ? 0.0f : 1.0f);
+        alListenerf(AL_GAIN, muted ? 0.0f : impl->allVolume);
+    }
+}
+
+void SoundPlayer::setVolumes(float all, float effects, float wind) {
+    Impl& p = *impl;
+    p.allVolume = std::clamp(all, 0.0f, 1.0f);
+    p.effectsVolume = std::clamp(effects, 0.0f, 1.0f);
+    p.windVolume = std::clamp(wind, 0.0f, 1.0f);
+    if (p.context == nullptr) {
+        return;
+    }
+    alListenerf(AL_GAIN, p.muted ? 0.0f : p.allVolume);
+    // The wind's gain goes with the hero's height: the next play sets it anew, with the new share.
+    const float windGain = p.windGain < 0.0f ? kWindGain : p.windGain;
+    for (ALuint source : p.wind) {
+        alSourcef(source, AL_GAIN, windGain * p.windVolume);
     }
 }
 

@@ -51,6 +51,10 @@ public:
     void setMuted(bool muted);
     bool isMuted() const;
 
+    // Shares of the full loudness, 0 to 1: of everything, of the events' sounds and of the
+    // wind. Heard at once, the wind included.
+    void setVolumes(float all, float effects, float wind);
+
     // Loopback only: mixes the next `frames` stereo frames (interleaved floats, two per
     // frame) into out. Elsewhere out is zeroed.
     void render(float* out, int frames);

@@ -6,7 +6,14 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/player_settings.h"
 #include "app/render_settings.h"
+#include "app/settings_card.h"
 #include "app/shell.h"
 #include "scene/input.h"
 
@@ -79,6 +86,63 @@ TEST_F(GamepadTest, BackShowsAndHidesTheHelpOncePerPress) {
     // Start without a level does nothing, and neither button leaves a message.
     scripted.pad.buttons[GLFW_GAMEPAD_BUTTON_START] = true;
     EXPECT_EQ(poll(), "");
+}
+
+// The settings card on the pad alone: the D-pad chooses, the south button waits for a button,
+// the one pressed is the jump's at once (the old one jumps no more), a button in use is
+// refused, and the east button closes the card and keeps the change. A button bound to a
+// once-per-press action then acts with it.
+TEST_F(GamepadTest, TheSettingsCardRebindsTheJumpOnThePad) {
+    char pattern[] = "/tmp/quarn_pad_config_XXXXXX";
+    const std::string config = mkdtemp(pattern);
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = saved != nullptr ? saved : "";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    plugIn("Xbox Controller");
+    poll();
+    const auto tap = [&](int button) {
+        scripted.pad.buttons[button] = true;
+        poll();
+        scripted.pad.buttons[button] = false;
+        poll();
+    };
+    openSettingsCard();
+    for (int i = 0; i < 4; ++i) {
+        tap(GLFW_GAMEPAD_BUTTON_DPAD_DOWN);
+    }
+    tap(GLFW_GAMEPAD_BUTTON_A);
+    ASSERT_EQ(settingsCard.state(), CardState::Waiting);
+    tap(GLFW_GAMEPAD_BUTTON_B);
+    EXPECT_EQ(settingsCard.snapshot().message, "B is taken by Go on after a result");
+    tap(GLFW_GAMEPAD_BUTTON_X);
+    EXPECT_EQ(settingsCard.state(), CardState::Choosing);
+    GamepadState pad = scripted.pad;
+    pad.buttons[GLFW_GAMEPAD_BUTTON_X] = true;
+    EXPECT_TRUE(gamepadActionDown(pad, Action::Jump));
+    pad.buttons[GLFW_GAMEPAD_BUTTON_X] = false;
+    pad.buttons[GLFW_GAMEPAD_BUTTON_A] = true;
+    EXPECT_FALSE(gamepadActionDown(pad, Action::Jump));
+    tap(GLFW_GAMEPAD_BUTTON_B);
+    EXPECT_FALSE(settingsCard.isOpen());
+    std::ifstream file(config + "/quarn/settings");
+    std::string line;
+    std::getline(file, line);
+    EXPECT_EQ(line, "pad.jump = X");
+
+    KeyBindings bound = keyBindings();
+    bound.buttons[static_cast<size_t>(Binding::Quality)] = GLFW_GAMEPAD_BUTTON_Y;
+    setKeyBindings(bound);
+    tap(GLFW_GAMEPAD_BUTTON_Y);
+    EXPECT_EQ(renderSettings.quality, Quality::Low);
+
+    playerSettings = PlayerSettings();
+    setKeyBindings(KeyBindings::defaults());
+    if (saved != nullptr) {
+        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    std::filesystem::remove_all(config);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/hud.h"
+#include "app/player_settings.h"
 #include "app/render_settings.h"
+#include "app/settings_card.h"
 #include "app/shell.h"
 #include "app/track_menu.h"
 #include "gfx/text_renderer.h"
@@ -254,6 +256,75 @@ TEST_F(HudLayoutTest, EveryLineInsideTheWindowAndNoTwoOverlap) {
             for (size_t i = 0; i < boxes.size(); ++i) {
                 for (size_t j = i + 1; j < boxes.size(); ++j) {
                     EXPECT_FALSE(overlap(boxes[i], boxes[j])) << '"' << boxes[i].text << "\" and \"" << boxes[j].text << '"';
+                }
+            }
+        }
+    }
+}
+
+// The settings card at every window size, with the timer and the track's name above it and
+// the status message below: scrolled to the top, to the middle and to the end, waiting for a
+// key with the longest line it says, and with the widest values of every entry.
+TEST_F(HudLayoutTest, TheSettingsCardStaysInsideTheWindowAndClearOfTheOtherLines) {
+    PlayerSettings widest;
+    const int longNames[kBindingCount] = {
+        GLFW_KEY_RIGHT_CONTROL, GLFW_KEY_LEFT_CONTROL, GLFW_KEY_PRINT_SCREEN, GLFW_KEY_SCROLL_LOCK,
+        GLFW_KEY_KP_SUBTRACT,   GLFW_KEY_KP_MULTIPLY,  GLFW_KEY_KP_DECIMAL,   GLFW_KEY_CAPS_LOCK,
+        GLFW_KEY_LEFT_SUPER,    GLFW_KEY_RIGHT_SUPER,  GLFW_KEY_RIGHT_SHIFT,  GLFW_KEY_PAGE_DOWN,
+        GLFW_KEY_BACKSPACE,
+    };
+    for (int i = 0; i < kBindingCount; ++i) {
+        widest.bindings.keys[static_cast<size_t>(i)] = longNames[i];
+        widest.bindings.buttons[static_cast<size_t>(i)] = GLFW_GAMEPAD_BUTTON_RIGHT_BUMPER;
+    }
+    widest.volumeAll = 100;
+    widest.windowWidth = 16384;
+    widest.windowHeight = 16384;
+    struct CardCase {
+        const char* name;
+        size_t downs;
+        bool waiting;
+    };
+    const CardCase cards[] = {
+        {"top", 0, false},
+        {"middle, waiting", 10, true},
+        {"end", 20, false},
+    };
+    HudRun run = makeRun(false, false, true, false, "");
+    run.track = "Track 4: Climb and Drop";
+    for (const WindowCase& w : kWindows) {
+        for (const CardCase& c : cards) {
+            SCOPED_TRACE(testing::Message() << w.width << " x " << w.height << ", " << c.name);
+            SettingsCard card;
+            card.open(widest);
+            for (size_t i = 0; i < c.downs; ++i) {
+                card.pressDown();
+            }
+            if (c.waiting) {
+                card.pressEnter();
+            }
+            run.settingsCard = card.snapshot();
+            renderSettings.windowWidth = w.width;
+            renderSettings.windowHeight = w.height;
+            renderSettings.showFrameTime = true;
+            deltaTime = 1.0f / 3.0f;
+            // The card's longest line, on the status line.
+            setStatusMessage("Press the new key or button for Go on after a result (BACKSPACE: keep the old one)");
+            statusMessageTime = 1.0f;
+            tickStatusMessage(0.0f);
+            boxes.clear();
+            renderHudFor(run);
+
+            // fps 2, status, timer, track, title, keys, ten entries of two parts
+            ASSERT_EQ(boxes.size(), 7u + 20u);
+            const float width = static_cast<float>(w.width);
+            const float height = static_cast<float>(w.height);
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                const Box& b = boxes[i];
+                EXPECT_TRUE(b.left >= 0.0f && b.right <= width && b.bottom >= 0.0f && b.top <= height)
+                    << '"' << b.text << "\" at " << b.left << ".." << b.right << " x " << b.bottom << ".." << b.top;
+                for (size_t j = i + 1; j < boxes.size(); ++j) {
+                    EXPECT_FALSE(overlap(boxes[i], boxes[j])) << '"' << b.text << "\" and \"" << boxes[j].text << '"';
                 }
             }
         }

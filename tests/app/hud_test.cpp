@@ -2,6 +2,7 @@
 // the text sink (no drawing).
 #include "app/hud.h"
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "app/render_settings.h"
 #include "app/shell.h"
+#include "scene/input.h"
 
 namespace quarn {
 namespace {
@@ -92,6 +94,45 @@ TEST_F(HudTest, HelpBlockComesFirstSixLinesATenthApart) {
         EXPECT_FLOAT_EQ(drawn[i].scale, 0.6f);
         EXPECT_EQ(drawn[i].color, glm::vec3(0.5f, 0.8f, 0.2f));
     }
+}
+
+// Every line that names a key names the key bound now: the help block and the cards' keys
+// follow a rebinding (the arrows' "(arrow)" only while the arrows walk and turn).
+TEST_F(HudTest, TheHelpAndTheCardsNameTheKeysBoundNow) {
+    KeyBindings rebound = KeyBindings::defaults();
+    rebound.keys[static_cast<size_t>(Binding::WalkForward)] = GLFW_KEY_W;
+    rebound.keys[static_cast<size_t>(Binding::WalkBackward)] = GLFW_KEY_S;
+    rebound.keys[static_cast<size_t>(Binding::Jump)] = GLFW_KEY_J;
+    rebound.keys[static_cast<size_t>(Binding::ClearResult)] = GLFW_KEY_END;
+    rebound.keys[static_cast<size_t>(Binding::NewRun)] = GLFW_KEY_KP_ENTER;
+    rebound.keys[static_cast<size_t>(Binding::Pause)] = GLFW_KEY_PAUSE;
+    rebound.keys[static_cast<size_t>(Binding::Quality)] = GLFW_KEY_Q;
+    rebound.keys[static_cast<size_t>(Binding::NextTrack)] = GLFW_KEY_PAGE_DOWN;
+    setKeyBindings(rebound);
+    renderSettings.showHelp = true;
+    const std::vector<TextCall> help = draw();
+    HudRun paused;
+    paused.paused = true;
+    calls.clear();
+    renderHudFor(paused);
+    const std::vector<TextCall> pauseCard = calls;
+    HudRun lost;
+    lost.gameOver = true;
+    calls.clear();
+    renderHudFor(lost);
+    const std::vector<TextCall> lossCard = calls;
+    setKeyBindings(KeyBindings::defaults());
+
+    ASSERT_GE(help.size(), 6u);
+    EXPECT_EQ(help[0].text, "Press W or S keys to walk");
+    EXPECT_EQ(help[1].text, "Press LEFT or RIGHT (arrow) keys to turn left or right");
+    EXPECT_EQ(help[2].text, "Press J key to jump");
+    EXPECT_EQ(help[4].text, "END: go on   KP ENTER: new run   PAUSE: pause   M: sound   ESC: quit");
+    EXPECT_EQ(help[5].text, "Q: picture quality (low, medium, high)");
+    ASSERT_NE(find(pauseCard, "PAUSE: go on"), nullptr);
+    EXPECT_EQ(find(pauseCard, "PAUSE: go on")->text, "PAUSE: go on   O: settings");
+    EXPECT_NE(find(pauseCard, "PAGE DOWN: next track   TAB: tracks"), nullptr);
+    EXPECT_NE(find(lossCard, "KP ENTER: new run   END: go on   ESC: quit"), nullptr);
 }
 
 // The overlay's sizes are laid out for a 600-pixel-high window; other windows scale them by
@@ -311,9 +352,9 @@ TEST_F(HudTest, TheCardTellsTimeBestReasonAndKeys) {
     const std::string result = "ENTER: new run   R: go on   ESC: quit";
     const std::string tracks = "N: next track   TAB: tracks";
     const CardCase cases[] = {
-        {false, false, true, false, false, "", {"PAUSED", "Time: 19.7 s", "P: go on", tracks}},
-        {true, false, true, true, true, "", {"PAUSED", "Time: 19.7 s", "Best: 19.7 s", "P: go on", tracks}},
-        {false, true, true, true, false, "Out", {"PAUSED", "Time: 19.7 s", "Best: 19.7 s", "P: go on", tracks}},
+        {false, false, true, false, false, "", {"PAUSED", "Time: 19.7 s", "P: go on   O: settings", tracks}},
+        {true, false, true, true, true, "", {"PAUSED", "Time: 19.7 s", "Best: 19.7 s", "P: go on   O: settings", tracks}},
+        {false, true, true, true, false, "Out", {"PAUSED", "Time: 19.7 s", "Best: 19.7 s", "P: go on   O: settings", tracks}},
         {true, false, false, true, true, "", {"YOU WON!", "Time: 19.7 s", "Best: 19.7 s   New best!", result, tracks}},
         {true, false, false, true, false, "Not a record: the track was left",
          {"YOU WON!", "Time: 19.7 s", "Best: 19.7 s", "Not a record: the track was left", result, tracks}},

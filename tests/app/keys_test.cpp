@@ -7,8 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include "app/player_settings.h"
 #include "app/render_settings.h"
+#include "app/settings_card.h"
 #include "app/shell.h"
+#include "scene/input.h"
 #include "tests/support/gl_context.h"  // GLEW before GLFW
 
 namespace quarn {
@@ -178,6 +181,78 @@ TEST_F(KeysTest, F12StepsTheQualityRoundAndKeepsEachStep) {
         unsetenv("XDG_CONFIG_HOME");
     }
     std::filesystem::remove_all(config);
+}
+
+// A config folder of the test's own for what the keys write, the player's settings put
+// back afterwards.
+struct OwnConfig {
+    OwnConfig() {
+        char pattern[] = "/tmp/quarn_keys_config_XXXXXX";
+        folder = mkdtemp(pattern);
+        const char* saved = std::getenv("XDG_CONFIG_HOME");
+        had = saved != nullptr;
+        savedValue = had ? saved : "";
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    ~OwnConfig() {
+        if (had) {
+            setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+        } else {
+            unsetenv("XDG_CONFIG_HOME");
+        }
+        std::filesystem::remove_all(folder);
+        playerSettings = PlayerSettings();
+        setKeyBindings(KeyBindings::defaults());
+    }
+    std::string file() const {
+        std::ifstream in(folder + "/quarn/settings");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string folder;
+    bool had = false;
+    std::string savedValue;
+};
+
+// A once-per-press action rebound: its new key acts through the callback, the old one no
+// longer does.
+TEST_F(KeysTest, AReboundKeyActsAndTheOldOneDoesNot) {
+    const OwnConfig config;
+    KeyBindings rebound = KeyBindings::defaults();
+    rebound.keys[static_cast<size_t>(Binding::Quality)] = GLFW_KEY_K;
+    setKeyBindings(rebound);
+    press(GLFW_KEY_F12);
+    EXPECT_EQ(renderSettings.quality, Quality::High);
+    press(GLFW_KEY_K);
+    EXPECT_EQ(renderSettings.quality, Quality::Low);
+    EXPECT_EQ(statusMessage, "Quality: low");
+}
+
+// The settings card driven through the callback: the arrows choose Jump, ENTER waits, J is
+// the jump's key on the input seam at once (a key in use is refused first), F2 still switches
+// under the card, and closing it writes only the jump: not the window's size, which the
+// command line gave for this run.
+TEST_F(KeysTest, TheSettingsCardRebindsTheJumpAtOnceAndWritesItWhenItCloses) {
+    const OwnConfig config;
+    renderSettings.windowWidth = 1100;
+    renderSettings.windowHeight = 500;
+    openSettingsCard();
+    for (int i = 0; i < 4; ++i) {
+        press(GLFW_KEY_DOWN);
+    }
+    press(GLFW_KEY_ENTER);
+    ASSERT_EQ(settingsCard.state(), CardState::Waiting);
+    press(GLFW_KEY_RIGHT);
+    EXPECT_EQ(settingsCard.snapshot().message, "RIGHT is taken by Turn right");
+    EXPECT_EQ(actionKey(Action::Jump), GLFW_KEY_SPACE);
+    press(GLFW_KEY_J);
+    EXPECT_EQ(actionKey(Action::Jump), GLFW_KEY_J);
+    EXPECT_EQ(settingsCard.state(), CardState::Choosing);
+    press(GLFW_KEY_F2);
+    EXPECT_FALSE(renderSettings.showFrameTime);
+    EXPECT_EQ(config.file(), "") << "written before the card closed";
+    press(GLFW_KEY_BACKSPACE);
+    EXPECT_FALSE(settingsCard.isOpen());
+    EXPECT_EQ(config.file(), "key.jump = J\n");
 }
 
 TEST_F(KeysTest, SceneKeysWithoutASceneFlipAndConfirmNothing) {

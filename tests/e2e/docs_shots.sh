@@ -3,7 +3,7 @@
 # and best), the result card of a lost run, a record run's win with its splits, medal and sum
 # of best (staged against the best on record: fixed_view --won), and the pause card, each one
 # repeatable frame of the real game (fixed_view --capture). Also renews docs/help.png (the run
-# at 800 x 600) and the low quality's run at 800 x 600 and 1920 x 1080.
+# at 800 x 600), the low quality's run and the settings card at 800 x 600 and 1920 x 1080.
 # Not a test (it takes a few minutes on a software rasterizer); run it by hand:
 #   bash tests/e2e/docs_shots.sh [build dir] [docs dir]
 set -euo pipefail
@@ -46,6 +46,17 @@ for size in 800x600 1100x500 1920x1080; do
     done
 done
 cp "$docs/screen-run-800x600.png" "$docs/help.png"
+
+# The settings card over the pause card, its Jump entry chosen, at the smallest and the
+# largest size.
+for size in 800x600 1920x1080; do
+    w=${size%x*}
+    h=${size#*x}
+    XDG_DATA_HOME=$data xvfb-run -a -s "-screen 0 ${w}x${h}x24 -noreset" \
+        "$build/tests/e2e/fixed_view" start --settings --capture "$shots/settings.ppm" --overlay picture \
+        "$w" "$h" > /dev/null
+    convert "$shots/settings.ppm" "$docs/screen-settings-$size.png"
+done
 
 # The low quality, for the README's troubleshooting: the run at the smallest and the largest
 # size, the 3-D picture drawn at half the size and the text at the window's.

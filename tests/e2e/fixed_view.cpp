@@ -8,10 +8,12 @@
 //
 // Usage, from the asset folder on an X display:
 //   fixed_view <start|lake|rocks|crate|sun|overview|turn0..turn3|ring|arch|jump>
-//              [--lost [--note TEXT] | --won | --paused] [--capture FILE --overlay SETTING] [--track N]
+//              [--lost [--note TEXT] | --won | --paused | --settings] [--capture FILE --overlay SETTING]
+//              [--track N]
 //              [--quality LEVEL] [width height]
 //
-// "--paused" holds the game paused from the first frame (the pause card); "--note" gives the
+// "--paused" holds the game paused from the first frame (the pause card), "--settings" with
+// the settings card open over it, its Jump entry chosen; "--note" gives the
 // lost run's card its reason line. "--won" stages a record run's win against the best on
 // record (which must have splits): its gates passed at the best's splits less 0.5 s, but for
 // one 0.8 s behind, and the crate reached 0.7 s under the best, through the Scene's own
@@ -45,6 +47,7 @@
 
 #include "app/frame_profiler.h"
 #include "app/render_settings.h"
+#include "app/settings_card.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "physics/controller.h"
@@ -183,6 +186,9 @@ constexpr double kCaptureFrameTime = 0.1;
 // loop takes to read it never change how many steps a frame runs.
 constexpr double kCaptureClockOffset = 1.0 / 120.0;
 constexpr int kCaptureFrame = 30;
+
+// --settings: the settings card is opened over the pause card.
+bool settingsShown = false;
 
 // Writes the back buffer (the finished frame, before it is shown) as a binary PPM.
 bool writeBackBuffer(const std::string& file) {
@@ -339,6 +345,12 @@ public:
         if (paused && settled && !scene->run.paused()) {
             scene->run.pressPause();
         }
+        if (settingsShown && paused && scene->run.paused() && !quarn::settingsCard.isOpen()) {
+            quarn::openSettingsCard();
+            for (int i = 0; i < 4; ++i) {
+                quarn::settingsCard.pressDown();
+            }
+        }
         if (view.placeHero && !heroPlaced) {
             placeHero(*scene, view.along);
             heroPlaced = true;
@@ -387,7 +399,7 @@ int main(int argc, char** argv) {
     Viewpoint view;
     if (argc < 2 || !viewpointFor(argv[1], track, &view)) {
         std::fprintf(stderr, "usage: fixed_view <start|lake|rocks|crate|sun|overview|turn0..turn3|ring|arch|jump> "
-                             "[--lost [--note TEXT] | --won | --paused] "
+                             "[--lost [--note TEXT] | --won | --paused | --settings] "
                              "[--capture FILE --overlay bloom|hdr|plain|wireframe|picture] [--track N] [width height]\n");
         return 1;
     }
@@ -404,6 +416,9 @@ int main(int argc, char** argv) {
             won = true;
         } else if (std::strcmp(argv[i], "--paused") == 0) {
             paused = true;
+        } else if (std::strcmp(argv[i], "--settings") == 0) {
+            paused = true;
+            settingsShown = true;
         } else if (std::strcmp(argv[i], "--note") == 0 && i + 1 < argc) {
             note = argv[++i];
         } else if (std::strcmp(argv[i], "--capture") == 0 && i + 1 < argc) {

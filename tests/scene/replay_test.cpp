@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -380,13 +381,29 @@ TEST_F(ReplayTest, TheGhostFollowsTheStepsPausesStopsAtItsFinishAndRestarts) {
     EXPECT_EQ(ghostZ(), startZ);
 
     // G hides it and shows it again, saying so for three seconds like the function keys.
+    // It keeps the choice for the next start: in a config folder of the test's own.
+    char pattern[] = "/tmp/quarn_ghost_config_XXXXXX";
+    const std::string config = mkdtemp(pattern);
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = saved != nullptr ? saved : "";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     for (const char* message : {"Ghost: off", "Ghost: on"}) {
         keyCallback(window, GLFW_KEY_G, 0, GLFW_PRESS, 0);
         keyCallback(window, GLFW_KEY_G, 0, GLFW_RELEASE, 0);
         EXPECT_EQ(statusMessage, message);
         EXPECT_EQ(statusMessageTime, 3.0f);
         EXPECT_EQ(level->ghost.shown, std::string(message) == "Ghost: on");
+        std::ifstream file(config + "/quarn/settings");
+        std::string line;
+        std::getline(file, line);
+        EXPECT_EQ(line, std::string("ghost = ") + (level->ghost.shown ? "on" : "off"));
     }
+    if (saved != nullptr) {
+        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    std::filesystem::remove_all(config);
 }
 
 // A lost run is kept as the last run, at its loss; a fresh level replays the file through the

@@ -48,7 +48,19 @@ struct FrameInput {
 struct RenderOptions {
     bool withEvents = true;
     bool muted = false;
+    // The volumes' shares: of everything, of the events, of the wind.
+    float all = 1.0f;
+    float effects = 1.0f;
+    float wind = 1.0f;
 };
+
+RenderOptions atVolumes(float all, float effects, float wind) {
+    RenderOptions options;
+    options.all = all;
+    options.effects = effects;
+    options.wind = wind;
+    return options;
+}
 
 // Feeds a fresh loopback player frame by frame, as the frame loop does, and records its mix
 // (interleaved stereo). Players are used one at a time: each makes its own context current.
@@ -56,6 +68,7 @@ std::vector<float> render(const std::vector<FrameInput>& frames, RenderOptions o
     sound::SoundPlayer player(sound::Output::Loopback);
     EXPECT_TRUE(player.isActive());
     player.setMuted(options.muted);
+    player.setVolumes(options.all, options.effects, options.wind);
     const std::vector<GameEvent> none;
     std::vector<float> out(frames.size() * kFramesPerUpdate * 2);
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -228,6 +241,51 @@ protected:
         ASSERT_EQ(chdir(assets), 0);
     }
 };
+
+// The whole energy of a over that of b, in dB.
+double energyDb(const std::vector<float>& a, const std::vector<float>& b) {
+    const std::vector<float> silence(a.size(), 0.0f);
+    const std::vector<double> rmsA = windowRms(a, silence);
+    const std::vector<double> rmsB = windowRms(b, silence);
+    return 10.0 * std::log10(energy(rmsA, 0, rmsA.size()) / energy(rmsB, 0, rmsB.size()));
+}
+
+float loudestSample(const std::vector<float>& heard) {
+    float loudest = 0.0f;
+    for (float sample : heard) {
+        loudest = std::max(loudest, std::fabs(sample));
+    }
+    return loudest;
+}
+
+// The settings' volumes: everything at 0 % is silence and at 50 % about 6 dB down; the
+// effects' volume lowers a crash and leaves the wind, the wind's the wind and not the crash.
+TEST_F(SoundFilesTest, TheVolumesScaleWhatIsHeard) {
+    const std::vector<FrameInput> crash = oneEvent(GameEventType::Crash, {0.0f, 0.0f, -8.0f});
+    const std::vector<FrameInput> quiet(crash.size());
+    const std::vector<float> full = render(crash);
+    const std::vector<float> fullWind = render(quiet);
+
+    EXPECT_LT(loudestSample(render(crash, atVolumes(0.0f, 1.0f, 1.0f))), 1e-6f);
+    EXPECT_NEAR(energyDb(render(crash, atVolumes(0.5f, 1.0f, 1.0f)), full), -6.02, 0.3);
+
+    // The crash alone: what it adds to the wind at the same volumes.
+    const auto added = [&](const RenderOptions& options) {
+        const std::vector<float> heard = render(crash, options);
+        const std::vector<float> wind = render(quiet, options);
+        std::vector<float> difference(heard.size());
+        for (size_t i = 0; i < heard.size(); ++i) {
+            difference[i] = heard[i] - wind[i];
+        }
+        return difference;
+    };
+    const std::vector<float> fullCrash = added(RenderOptions());
+    EXPECT_NEAR(energyDb(added(atVolumes(1.0f, 0.5f, 1.0f)), fullCrash), -6.02, 0.3);
+    EXPECT_NEAR(energyDb(render(quiet, atVolumes(1.0f, 0.5f, 1.0f)), fullWind), 0.0, 0.05);
+    EXPECT_LT(loudestSample(render(quiet, atVolumes(1.0f, 1.0f, 0.0f))), 1e-6f);
+    EXPECT_NEAR(energyDb(added(atVolumes(1.0f, 1.0f, 0.0f)), fullCrash), 0.0, 0.05);
+    EXPECT_NEAR(energyDb(render(quiet, atVolumes(1.0f, 1.0f, 0.5f)), fullWind), -6.02, 0.3);
+}
 
 TEST_F(SoundFilesTest, HeroAndRockSoundsArePlacedWinAndClicksComeFromEverywhere) {
     const std::vector<FrameInput> quiet(40);
