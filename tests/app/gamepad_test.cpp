@@ -133,7 +133,7 @@ TEST_F(GamepadTest, TheSettingsCardRebindsTheJumpOnThePad) {
     bound.buttons[static_cast<size_t>(Binding::Quality)] = GLFW_GAMEPAD_BUTTON_Y;
     setKeyBindings(bound);
     tap(GLFW_GAMEPAD_BUTTON_Y);
-    EXPECT_EQ(renderSettings.quality, Quality::Low);
+    EXPECT_EQ(renderSettings.quality, nextQuality(Quality::High));
 
     playerSettings = PlayerSettings();
     setKeyBindings(KeyBindings::defaults());

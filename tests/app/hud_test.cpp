@@ -128,7 +128,7 @@ TEST_F(HudTest, TheHelpAndTheCardsNameTheKeysBoundNow) {
     EXPECT_EQ(help[1].text, "Press LEFT or RIGHT (arrow) keys to turn left or right");
     EXPECT_EQ(help[2].text, "Press J key to jump");
     EXPECT_EQ(help[4].text, "END: go on   KP ENTER: new run   PAUSE: pause   M: sound   ESC: quit");
-    EXPECT_EQ(help[5].text, "Q: picture quality (low, medium, high)");
+    EXPECT_EQ(help[5].text, "Q: picture quality (auto, low, medium, high)");
     ASSERT_NE(find(pauseCard, "PAUSE: go on"), nullptr);
     EXPECT_EQ(find(pauseCard, "PAUSE: go on")->text, "PAUSE: go on   O: settings");
     EXPECT_NE(find(pauseCard, "PAGE DOWN: next track   TAB: tracks"), nullptr);

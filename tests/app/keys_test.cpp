@@ -223,8 +223,8 @@ TEST_F(KeysTest, AReboundKeyActsAndTheOldOneDoesNot) {
     press(GLFW_KEY_F12);
     EXPECT_EQ(renderSettings.quality, Quality::High);
     press(GLFW_KEY_K);
-    EXPECT_EQ(renderSettings.quality, Quality::Low);
-    EXPECT_EQ(statusMessage, "Quality: low");
+    EXPECT_EQ(renderSettings.quality, nextQuality(Quality::High));
+    EXPECT_EQ(statusMessage, std::string("Quality: ") + qualityLevel(nextQuality(Quality::High)).name);
 }
 
 // The settings card driven through the callback: the arrows choose Jump, ENTER waits, J is
