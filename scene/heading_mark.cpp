@@ -26,8 +26,8 @@ constexpr float kEdgeDropPerRun = 1.0f;
 
 // A point of the mark on the snow, followed from under the hero's feet along the way to it:
 // over the rounded shoulder it lies on the snow, but past a face too steep to stand on (the
-// ridge's wall, down to the water) it stays at the height of the last snow it crossed, so the
-// chase camera still sees it, over the drop, instead of losing it down by the water.
+// ridge's wall, down to the water) it hangs over the drop, so the chase camera still sees it
+// instead of losing it down by the water.
 vec3 onGround(const TerrainHeight& ground, const vec3& feet, float x, float z, float lakeY) {
     const vec2 from(feet.x, feet.z);
     const vec2 to(x, z);
@@ -39,8 +39,11 @@ vec3 onGround(const TerrainHeight& ground, const vec3& feet, float x, float z, f
         float h = y;
         ground.heightAt(at.x, at.y, &h);
         h = std::max(h, lakeY);
-        // Steeper than a walkable face over this sample's run: the top has ended.
+        // Steeper than a walkable face over this sample's run: the top has ended. Out there
+        // the mark is held up at his feet's height at least, clear above his head from the
+        // chase camera, where the rounded shoulder's lower snow would drop it behind him.
         if (y - h > length / static_cast<float>(samples) * kEdgeDropPerRun) {
+            y = std::max(y, feet.y);
             break;
         }
         y = h;

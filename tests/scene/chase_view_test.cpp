@@ -258,11 +258,11 @@ TEST_F(ChaseViewTest, TheMarkOnTheSnowShowsWhichWayTheHeroFaces) {
         size_t waypoint;
         float turnDegrees;  // off the way along the track, positive to the left
         // Metres inside the flat top's edge on the side he turns to; 0: on the centreline. Facing
-        // the edge from there, the mark lies out over the drop, where the snow ends.
+        // the edge from there, the mark hangs out over the drop, where the snow ends.
         float insideEdge = 0.0f;
     };
     const MarkCase cases[] = {{14, 0.0f},  {14, 25.0f},        {60, -20.0f},       {100, 0.0f},
-                              {100, 20.0f}, {14, 70.0f, 1.0f}, {100, -70.0f, 1.0f}};
+                              {100, 20.0f}, {14, 70.0f, 1.0f}, {100, -70.0f, 1.0f}, {60, 35.0f, 0.5f}};
     for (const MarkCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "waypoint " << c.waypoint << ", turned " << c.turnDegrees << ", "
                                         << c.insideEdge << " m inside the edge");
@@ -322,10 +322,9 @@ TEST_F(ChaseViewTest, TheMarkOnTheSnowShowsWhichWayTheHeroFaces) {
                     static_cast<double>(off), static_cast<double>(hero.y - 1.35f - centre.y));
         EXPECT_LT(off, 10.0f);
         // On the snow, a few metres ahead: not on the hero, not on the far track. Facing the
-        // edge, part of it lies down the rounded shoulder and the rest over the drop at the
-        // last snow's height: near his feet still, not down by the water.
+        // edge, over the drop at his feet's height: not down by the water.
         EXPECT_NEAR(glm::length(vec2(centre.x - hero.x, centre.z - hero.z)), 6.5f, 2.0f);
-        EXPECT_NEAR(centre.y, hero.y - 1.35f, c.insideEdge > 0.0f ? 1.0f : 0.5f);
+        EXPECT_NEAR(centre.y, hero.y - 1.35f, 0.5f);
     }
 }
 
