@@ -4,8 +4,10 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,6 +30,7 @@
 #include "physics/engine.h"
 #include "scene/scene.h"
 #include "trial/ghost_file.h"
+#include "trial/record_writer.h"
 #include "trial/track_records.h"
 
 namespace quarn {
@@ -45,6 +48,25 @@ namespace {
 // A track that cannot be played says why on screen for this long: a line naming a file takes
 // longer to read than a setting's one word.
 constexpr float kTrackFaultSeconds = 8.0f;
+
+// A win followed at once by ESC is still saved: quitting waits this long for the writes still
+// queued. A lock another copy holds costs each write at most a second (trial/record_file.h);
+// a win queues two (the best with its ghost and splits, and the segments).
+constexpr std::chrono::milliseconds kQuitWriteWait(3000);
+
+// The writer of the player's records, off the game's thread, for the game's whole life: made
+// before the first track's records are read, ended after the last frame.
+std::unique_ptr<trial::RecordWriter> recordWriter;
+
+// Quitting: what is queued is written, within the bound, then the writer's thread is joined.
+void finishRecordWrites() {
+    if (recordWriter && !recordWriter->finish(kQuitWriteWait)) {
+        std::fprintf(stderr, "Records: still being written after %lld seconds; the game ends without them\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kQuitWriteWait).count()));
+        std::fflush(stderr);
+    }
+    recordWriter.reset();
+}
 
 // OpenGL 4.3 promises viewports and textures of at least this many pixels a side; only a
 // window larger than that needs the driver asked what it offers.
@@ -186,6 +208,8 @@ void loadRecords(scene::Scene& level, const trial::Track& track) {
                                 level.run.checkpoints().hasTable() && level.run.corridor().hasTable(),
                                 level.run.checkpoints().table().size() + 1);
     const std::string ghostFile = records.ghostFile;
+    records.bestTime.writeWith(recordWriter.get());
+    records.segmentBests.writeWith(recordWriter.get());
     level.run.useRecords(std::move(records.bestTime), std::move(records.segmentBests));
     const trial::BestTime& best = level.run.bestTime();
     level.ghost.load(ghostFile, track.levelFile,
@@ -280,6 +304,7 @@ int runGame(int argc, const char* const* argv) {
     renderSettings.quality = qualityArgument.quality.value_or(keptQuality.value_or(Quality::High));
 
     printLine("Starting QUARN game");
+    recordWriter = std::make_unique<trial::RecordWriter>();
     // A picture below high quality is never a surprise: the console says which and why.
     if (renderSettings.quality != Quality::High) {
         printLine(std::string("Quality: ") + qualityLevel(renderSettings.quality).name +
@@ -330,6 +355,7 @@ int runGame(int argc, const char* const* argv) {
 
     runFrameLoop();
     shutDown();
+    finishRecordWrites();
     return replayExitStatus();
 }
 

@@ -13,6 +13,7 @@
 
 #include "trial/ghost_file.h"
 #include "trial/record_file.h"
+#include "trial/record_writer.h"
 #include "trial/run_clock.h"
 
 namespace quarn::trial {
@@ -259,56 +260,101 @@ bool BestTime::record(uint32_t time, const RunRecord* run, const std::vector<uin
         return true;
     }
     // The ghost goes first and the best time last; both are written or neither (see
-    // replaceRecords), so the ghost on disk is always the run of the best time on disk.
-    std::vector<std::string> paths;
-    std::optional<std::string> ghostBytes;
-    if (!ghost.empty() && run != nullptr && track && run->keptSteps() == time) {
-        paths.push_back(ghost);
-        ghostBytes = encodeGhost(*run, *track);
-    }
-    paths.push_back(file);
+    // replaceRecords), so the ghost on disk is always the run of the best time on disk. The
+    // write takes copies of all it needs: it may run on the writer's thread after this
+    // record has moved or gone.
+    const uint64_t ticket = ++tickets;
+    const std::string bestFile = file;
+    const std::string ghostFile = ghost;
+    const std::optional<uint64_t> identity = track;
     const std::string text = formatRecord(time, track, tables, kept);
-
-    // Another copy of the game may have written a faster time since this one started: the
-    // faster of the two stays, and only a time faster than both is a new best. A record of
-    // another track on disk is no best to beat.
-    uint32_t onDisk = 0;
-    std::vector<uint32_t> splitsOnDisk;
-    bool beaten = false;
-    std::string why;  // the file that failed (the record, the ghost, the folder or its lock) and why
-    const bool replaced = replaceRecords(
-        paths,
-        [&](const RecordContents& current) -> std::optional<RecordContents> {
-            const std::optional<std::string>& best = current.back();
-            const std::optional<Record> record = best ? parseRecord(*best) : std::nullopt;
-            beaten = record && (!track || !record->track || *record->track == *track) && record->steps <= time;
-            if (beaten) {
-                onDisk = record->steps;
-                splitsOnDisk = record->splits;
-                return std::nullopt;
-            }
-            RecordContents bytes;
-            if (ghostBytes) {
-                bytes.push_back(ghostBytes);
-            }
-            bytes.push_back(text);
-            return bytes;
-        },
-        nullptr, &why);
-    if (beaten) {
-        known = true;
-        steps = onDisk;
-        splits = splitsOnDisk;
-        return false;
+    std::optional<RunRecord> ghostRun;
+    if (!ghost.empty() && run != nullptr && track && run->keptSteps() == time) {
+        ghostRun = *run;
     }
-    if (!replaced) {
-        report("cannot write " + why + "; the best time" +
-               (ghostBytes ? " and its ghost are" : " is") + " kept until the game ends");
-    }
+    const auto write = [ticket, bestFile, ghostFile, identity, text, time, ghostRun = std::move(ghostRun)]() {
+        std::vector<std::string> paths;
+        std::optional<std::string> ghostBytes;
+        if (ghostRun) {
+            paths.push_back(ghostFile);
+            ghostBytes = encodeGhost(*ghostRun, *identity);
+        }
+        paths.push_back(bestFile);
+        // Another copy of the game may have written a faster time since this one started:
+        // the faster of the two stays, and only a time faster than both is a new best. A
+        // record of another track on disk is no best to beat.
+        BestTimeOutcome outcome;
+        outcome.ticket = ticket;
+        std::string why;  // the file that failed (the record, the ghost, the folder or its lock) and why
+        const bool replaced = replaceRecords(
+            paths,
+            [&](const RecordContents& current) -> std::optional<RecordContents> {
+                const std::optional<std::string>& best = current.back();
+                const std::optional<Record> record = best ? parseRecord(*best) : std::nullopt;
+                if (record && (!identity || !record->track || *record->track == *identity) && record->steps <= time) {
+                    outcome.state = SaveState::Overtaken;
+                    outcome.steps = record->steps;
+                    outcome.splits = record->splits;
+                    return std::nullopt;
+                }
+                RecordContents bytes;
+                if (ghostBytes) {
+                    bytes.push_back(ghostBytes);
+                }
+                bytes.push_back(text);
+                return bytes;
+            },
+            nullptr, &why);
+        if (outcome.state != SaveState::Overtaken && !replaced) {
+            outcome.state = SaveState::Failed;
+            report("cannot write " + why + "; the best time" + (ghostBytes ? " and its ghost are" : " is") +
+                   " kept until the game ends");
+        }
+        return outcome;
+    };
     known = true;
     steps = time;
     splits = kept;
+    saved = SaveState::Pending;
+    if (queue == nullptr) {
+        apply(write());
+        return saved != SaveState::Overtaken;
+    }
+    if (!inbox) {
+        inbox = std::make_shared<BestTimeInbox>();
+    }
+    queue->submit([write, inbox = inbox]() {
+        BestTimeOutcome outcome = write();
+        const std::lock_guard<std::mutex> hold(inbox->guard);
+        inbox->posted.push_back(std::move(outcome));
+    });
     return true;
+}
+
+void BestTime::takeOutcomes() {
+    if (!inbox) {
+        return;
+    }
+    std::vector<BestTimeOutcome> taken;
+    {
+        const std::lock_guard<std::mutex> hold(inbox->guard);
+        taken.swap(inbox->posted);
+    }
+    for (const BestTimeOutcome& outcome : taken) {
+        apply(outcome);
+    }
+}
+
+void BestTime::apply(const BestTimeOutcome& outcome) {
+    // A faster record on disk is the best, unless this copy has since queued a faster one.
+    if (outcome.state == SaveState::Overtaken && (!known || outcome.steps <= steps)) {
+        known = true;
+        steps = outcome.steps;
+        splits = outcome.splits;
+    }
+    if (outcome.ticket == tickets) {
+        saved = outcome.state;
+    }
 }
 
 std::string bestTimePath() {
