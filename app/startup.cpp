@@ -49,10 +49,10 @@ namespace {
 // longer to read than a setting's one word.
 constexpr float kTrackFaultSeconds = 8.0f;
 
-// A win followed at once by ESC is still saved: quitting waits this long for the writes still
-// queued. A lock another copy holds costs each write at most a second (trial/record_file.h);
+// A win followed at once by ESC is still saved: quitting (and loading a track's records) waits
+// this long for the writes still queued. A lock another copy holds costs each write at most a second (trial/record_file.h);
 // a win queues two (the best with its ghost and splits, and the segments).
-constexpr std::chrono::milliseconds kQuitWriteWait(3000);
+constexpr std::chrono::milliseconds kRecordWriteWait(3000);
 
 // The writer of the player's records, off the game's thread, for the game's whole life: made
 // before the first track's records are read, ended after the last frame.
@@ -60,9 +60,9 @@ std::unique_ptr<trial::RecordWriter> recordWriter;
 
 // Quitting: what is queued is written, within the bound, then the writer's thread is joined.
 void finishRecordWrites() {
-    if (recordWriter && !recordWriter->finish(kQuitWriteWait)) {
+    if (recordWriter && !recordWriter->finish(kRecordWriteWait)) {
         std::fprintf(stderr, "Records: still being written after %lld seconds; the game ends without them\n",
-                     static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kQuitWriteWait).count()));
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kRecordWriteWait).count()));
         std::fflush(stderr);
     }
     recordWriter.reset();
@@ -203,6 +203,13 @@ void shutDown() {
 // The player's best winning time on the track from earlier launches, its ghost and the
 // sum of best: none when a table of the track is damaged (trial/track_records.h).
 void loadRecords(scene::Scene& level, const trial::Track& track) {
+    // This copy's own writes land first, so that the records read include its latest best (N
+    // back to a track just won on): a track is loaded between frames of play, not in one.
+    if (recordWriter && !recordWriter->finish(kRecordWriteWait)) {
+        std::fprintf(stderr, "Records: still being written; track %d's records are read as they are on disk\n",
+                     track.number);
+        std::fflush(stderr);
+    }
     trial::TrackRecords records =
         trial::openTrackRecords(trial::trackRecordFiles(track.number), track.levelFile,
                                 level.run.checkpoints().hasTable() && level.run.corridor().hasTable(),

@@ -272,7 +272,7 @@ bool BestTime::record(uint32_t time, const RunRecord* run, const std::vector<uin
     if (!ghost.empty() && run != nullptr && track && run->keptSteps() == time) {
         ghostRun = *run;
     }
-    const auto write = [ticket, bestFile, ghostFile, identity, text, time, ghostRun = std::move(ghostRun)]() {
+    auto write = [ticket, bestFile, ghostFile, identity, text, time, ghostRun = std::move(ghostRun)]() {
         std::vector<std::string> paths;
         std::optional<std::string> ghostBytes;
         if (ghostRun) {
@@ -323,7 +323,7 @@ bool BestTime::record(uint32_t time, const RunRecord* run, const std::vector<uin
     if (!inbox) {
         inbox = std::make_shared<BestTimeInbox>();
     }
-    queue->submit([write, inbox = inbox]() {
+    queue->submit([write = std::move(write), inbox = inbox]() {
         BestTimeOutcome outcome = write();
         const std::lock_guard<std::mutex> hold(inbox->guard);
         inbox->posted.push_back(std::move(outcome));

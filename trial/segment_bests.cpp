@@ -144,7 +144,7 @@ bool SegmentBests::offer(size_t segment, uint32_t steps) {
     self.file = file;
     self.track = track;
     self.best = best;
-    const auto write = [self]() -> std::optional<std::vector<uint32_t>> {
+    auto write = [self = std::move(self)]() -> std::optional<std::vector<uint32_t>> {
         std::vector<uint32_t> merged = self.best;
         std::string why;
         const bool written = replaceRecord(
@@ -177,7 +177,7 @@ bool SegmentBests::offer(size_t segment, uint32_t steps) {
     if (!inbox) {
         inbox = std::make_shared<SegmentsInbox>();
     }
-    queue->submit([write, inbox = inbox]() {
+    queue->submit([write = std::move(write), inbox = inbox]() {
         if (std::optional<std::vector<uint32_t>> merged = write()) {
             const std::lock_guard<std::mutex> hold(inbox->guard);
             inbox->posted.push_back(std::move(*merged));
