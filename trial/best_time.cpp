@@ -272,7 +272,8 @@ bool BestTime::record(uint32_t time, const RunRecord* run, const std::vector<uin
     if (!ghost.empty() && run != nullptr && track && run->keptSteps() == time) {
         ghostRun = *run;
     }
-    auto write = [ticket, bestFile, ghostFile, identity, text, time, ghostRun = std::move(ghostRun)]() {
+    const std::chrono::milliseconds lockWait = queue != nullptr ? kWriterLockWait : kLockWait;
+    auto write = [ticket, bestFile, ghostFile, identity, text, time, lockWait, ghostRun = std::move(ghostRun)]() {
         std::vector<std::string> paths;
         std::optional<std::string> ghostBytes;
         if (ghostRun) {
@@ -304,7 +305,7 @@ bool BestTime::record(uint32_t time, const RunRecord* run, const std::vector<uin
                 bytes.push_back(text);
                 return bytes;
             },
-            nullptr, &why);
+            nullptr, &why, lockWait);
         if (outcome.state != SaveState::Overtaken && !replaced) {
             outcome.state = SaveState::Failed;
             report("cannot write " + why + "; the best time" + (ghostBytes ? " and its ghost are" : " is") +

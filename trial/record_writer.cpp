@@ -2,11 +2,15 @@
 
 #include <utility>
 
+#include "trial/record_file.h"
+
 namespace quarn::trial {
 
 RecordWriter::RecordWriter() : thread([this]() { work(); }) {}
 
 RecordWriter::~RecordWriter() {
+    // A write waiting for a lock another copy holds would keep the game from ending.
+    stopWaitingForLocks(true);
     {
         const std::lock_guard<std::mutex> hold(guard);
         stopping = true;
@@ -14,6 +18,7 @@ RecordWriter::~RecordWriter() {
     }
     wake.notify_all();
     thread.join();
+    stopWaitingForLocks(false);
 }
 
 void RecordWriter::submit(Request request) {

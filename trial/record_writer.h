@@ -7,8 +7,8 @@
 // A request is a plain function that does the whole write (lock, read again, decide, write,
 // sync, rename) and posts its own outcome where its record reads it; the writer knows no file.
 // Requests never run at once, and run in the order they were made. Quitting waits for what is
-// queued with a bound (finish); the destructor lets the request under way end, drops those not
-// begun and joins the thread.
+// queued with a bound (finish); the destructor drops the requests not begun, makes a write
+// waiting for a lock give up (trial/record_file.h: stopWaitingForLocks) and joins the thread.
 #pragma once
 
 #include <chrono>
@@ -20,6 +20,12 @@
 #include <thread>
 
 namespace quarn::trial {
+
+// How long a write on the writer's thread waits for a lock another copy of the game holds:
+// the game does not wait with it, so far longer than on the game's own thread, and a copy
+// that holds the lock for a moment never costs a record; one stuck longer fails the write,
+// said on standard error and on the card.
+constexpr std::chrono::milliseconds kWriterLockWait(30000);
 
 class RecordWriter {
 public:

@@ -144,7 +144,8 @@ bool SegmentBests::offer(size_t segment, uint32_t steps) {
     self.file = file;
     self.track = track;
     self.best = best;
-    auto write = [self = std::move(self)]() -> std::optional<std::vector<uint32_t>> {
+    const std::chrono::milliseconds lockWait = queue != nullptr ? kWriterLockWait : kLockWait;
+    auto write = [self = std::move(self), lockWait]() -> std::optional<std::vector<uint32_t>> {
         std::vector<uint32_t> merged = self.best;
         std::string why;
         const bool written = replaceRecord(
@@ -161,7 +162,7 @@ bool SegmentBests::offer(size_t segment, uint32_t steps) {
                 }
                 return self.format(merged);
             },
-            &why);
+            &why, lockWait);
         if (!written) {
             report("cannot write " + why + "; the segments are kept until the game ends");
             return std::nullopt;

@@ -38,6 +38,9 @@ struct LockHolder {
         }
         child = fork();
         if (child == 0) {
+            // Only the parent writes to release: its end closing (the parent gone) lets go too.
+            close(release[1]);
+            close(held[0]);
             const int lock = open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
             char signal = 'h';
             if (lock < 0 || flock(lock, LOCK_EX) != 0 || write(held[1], &signal, 1) != 1) {

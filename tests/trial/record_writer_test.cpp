@@ -22,6 +22,7 @@
 
 #include "trial/best_time.h"
 #include "trial/ghost_file.h"
+#include "trial/record_file.h"
 #include "trial/run.h"
 #include "trial/segment_bests.h"
 
@@ -44,6 +45,9 @@ public:
         }
         child = fork();
         if (child == 0) {
+            // Only the parent writes to release: its end closing (the parent gone) lets go too.
+            close(release[1]);
+            close(held[0]);
             const int lock = open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
             char signal = 'h';
             if (lock < 0 || flock(lock, LOCK_EX) != 0 || write(held[1], &signal, 1) != 1) {
@@ -277,6 +281,33 @@ TEST_F(RecordWriterTest, AFailedWriteIsSaidInTheSnapshot) {
     // A new run's card is a new card.
     track.run.pressNewRun();
     EXPECT_FALSE(track.run.snapshot().bestNotSaved);
+}
+
+// The game ends while a write waits for a lock another copy holds for good: the writer's
+// thread is joined at once, not at the end of the writer's long wait, and nothing is written.
+TEST_F(RecordWriterTest, EndingTheWriterStopsAWriteWaitingForAHeldLock) {
+    LockHolder other(folder + "/.lock");
+    ASSERT_TRUE(other.holds());
+    // A hang is the fault looked for here: turn one into a failure instead of a stuck suite.
+    alarm(kWriterLockWait.count() / 1000 / 2);
+    testing::internal::CaptureStderr();
+    {
+        RecordWriter writer;
+        BestTime best(folder + "/best_time", kTrack, std::string(), true);
+        best.writeWith(&writer);
+        EXPECT_TRUE(best.record(600));
+        EXPECT_FALSE(writer.finish(std::chrono::milliseconds(100)));
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    alarm(0);
+    EXPECT_NE(errors.find("held by another copy of the game when this one ended"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(folder + "/best_time"));
+    // Writes wait for a held lock again afterwards.
+    std::string why;
+    EXPECT_FALSE(replaceRecord(folder + "/best_time",
+                               [](const std::optional<std::string>&) { return std::optional<std::string>("10.000\n"); },
+                               &why));
+    EXPECT_EQ(why, folder + "/.lock: held by another copy of the game for over a second");
 }
 
 // The writer does its requests one at a time, in order; finish waits for every one queued
