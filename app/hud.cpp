@@ -268,7 +268,9 @@ void drawCard(const HudRun& run, const char* banner, unsigned card) {
     if (run.hasBest) {
         const std::string best = "Best: " + tenthsText(run.bestSteps) + " s";
         const bool told = card == kOnResult && run.newBest;
-        drawCentred(told ? best + "   New best!" : best, next(), kLineScale * scale, kNewBestColor);
+        // The record is written off the game's thread: a write that failed is said here too.
+        const std::string newBest = run.bestNotSaved ? "   New best! It could not be saved" : "   New best!";
+        drawCentred(told ? best + newBest : best, next(), kLineScale * scale, kNewBestColor);
     }
     if (card == kOnResult && !run.note.empty()) {
         drawCentred(run.note, next(), kCardSmallScale * scale, kNoteColor);

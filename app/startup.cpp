@@ -4,8 +4,10 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +34,7 @@
 #include "scene/input.h"
 #include "scene/scene.h"
 #include "trial/ghost_file.h"
+#include "trial/record_writer.h"
 #include "trial/track_records.h"
 
 namespace quarn {
@@ -49,6 +52,25 @@ namespace {
 // A track that cannot be played says why on screen for this long: a line naming a file takes
 // longer to read than a setting's one word.
 constexpr float kTrackFaultSeconds = 8.0f;
+
+// A win followed at once by ESC is still saved: quitting (and loading a track's records) waits
+// this long for the writes still queued. A lock another copy holds costs each write at most a second (trial/record_file.h);
+// a win queues two (the best with its ghost and splits, and the segments).
+constexpr std::chrono::milliseconds kRecordWriteWait(3000);
+
+// The writer of the player's records, off the game's thread, for the game's whole life: made
+// before the first track's records are read, ended after the last frame.
+std::unique_ptr<trial::RecordWriter> recordWriter;
+
+// Quitting: what is queued is written, within the bound, then the writer's thread is joined.
+void finishRecordWrites() {
+    if (recordWriter && !recordWriter->finish(kRecordWriteWait)) {
+        std::fprintf(stderr, "Records: still being written after %lld seconds; the game ends without them\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kRecordWriteWait).count()));
+        std::fflush(stderr);
+    }
+    recordWriter.reset();
+}
 
 // OpenGL 4.3 promises viewports and textures of at least this many pixels a side; only a
 // window larger than that needs the driver asked what it offers.
@@ -206,6 +228,13 @@ void shutDown() {
 // The player's best winning time on the track from earlier launches, its ghost and the
 // sum of best: none when a table of the track is damaged (trial/track_records.h).
 void loadRecords(scene::Scene& level, const trial::Track& track) {
+    // This copy's own writes land first, so that the records read include its latest best (N
+    // back to a track just won on): a track is loaded between frames of play, not in one.
+    if (recordWriter && !recordWriter->finish(kRecordWriteWait)) {
+        std::fprintf(stderr, "Records: still being written; track %d's records are read as they are on disk\n",
+                     track.number);
+        std::fflush(stderr);
+    }
     const trial::TrackRecordFiles files = trial::trackRecordFiles(track.number);
     trial::TrackRecords records =
         trial::openTrackRecords(files, track.levelFile,
@@ -220,6 +249,8 @@ void loadRecords(scene::Scene& level, const trial::Track& track) {
             trial::BestFive(trial::bestFivePath(files.best, track.number), identity->whole, track.medals, true));
         level.lastRun = trial::LastRun(trial::lastRunPath(files.best, track.number), identity->whole);
     }
+    records.bestTime.writeWith(recordWriter.get());
+    records.segmentBests.writeWith(recordWriter.get());
     level.run.useRecords(std::move(records.bestTime), std::move(records.segmentBests));
     const trial::BestTime& best = level.run.bestTime();
     level.ghost.load(ghostFile, track.levelFile,
@@ -347,6 +378,7 @@ int runGame(int argc, const char* const* argv) {
     renderSettings.quality = chosenQuality.value_or(Quality::High);
 
     printLine("Starting QUARN game");
+    recordWriter = std::make_unique<trial::RecordWriter>();
     // A picture below high quality is never a surprise: the console says which and why.
     if (chosenQuality && renderSettings.quality != Quality::High) {
         printLine(std::string("Quality: ") + qualityLevel(renderSettings.quality).name +
@@ -409,6 +441,7 @@ int runGame(int argc, const char* const* argv) {
 
     runFrameLoop();
     shutDown();
+    finishRecordWrites();
     return replayExitStatus();
 }
 

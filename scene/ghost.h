@@ -38,6 +38,9 @@ public:
     // This run's win set a new best (its file is written with the best time): it is raced
     // from the next run on.
     void keepWin();
+    // That win was no new best after all (another copy of the game wrote a faster one): it
+    // is not raced, unless a new run has already taken it up.
+    void forgetWin() { next.reset(); }
 
     // Like the scene's objects: the pose before the next step is the one drawn now, and the
     // drawn pose lies a fraction (0..1) of a step on from it.

@@ -31,6 +31,12 @@ void showFrame(SceneObject* object, Texture* frame) {
 }  // namespace
 
 void Scene::update(float deltaTime) {
+    // The records' writes are done off the game's thread: how they went is taken in here,
+    // once a step, paused or not. A new best another copy had beaten on disk keeps no ghost.
+    if (run.takeWriteOutcomes()) {
+        ghost.forgetWin();
+    }
+
     // Paused, nothing moves, not even the world: the picture stays as it was, and a key
     // tapped meanwhile is dropped instead of acting after the pause.
     if (!run.stepping()) {

@@ -13,6 +13,7 @@
 
 #include "trial/ghost_file.h"
 #include "trial/record_file.h"
+#include "trial/record_writer.h"
 #include "trial/run_clock.h"
 
 namespace quarn::trial {
@@ -261,72 +262,106 @@ bool BestTime::record(uint32_t time, const RunRecord* run, const std::vector<uin
         return true;
     }
     // The ghost goes first and the best time last; both are written or neither (see
-    // replaceRecords), so the ghost on disk is always the run of the best time on disk.
-    std::vector<std::string> paths;
-    std::optional<std::string> ghostBytes;
-    if (!ghost.empty() && run != nullptr && track && run->keptSteps() == time) {
-        paths.push_back(ghost);
-        ghostBytes = encodeGhost(*run, *track);
-    }
-    paths.push_back(file);
-    const size_t bestAt = paths.size() - 1;
-    const bool withFive = five && !five->path().empty();
-    if (withFive) {
-        paths.push_back(five->path());
-    }
+    // replaceRecords), so the ghost on disk is always the run of the best time on disk. The
+    // write takes copies of all it needs: it may run on the writer's thread after this
+    // record has moved or gone.
+    const uint64_t ticket = ++tickets;
+    const std::string bestFile = file;
+    const std::string ghostFile = ghost;
+    const std::optional<uint64_t> identity = track;
     const std::string text = formatRecord(time, track, tables, kept);
+    std::optional<RunRecord> ghostRun;
+    if (!ghost.empty() && run != nullptr && track && run->keptSteps() == time) {
+        ghostRun = *run;
+    }
+    const std::chrono::milliseconds lockWait = queue != nullptr ? kWriterLockWait : kLockWait;
+    // The table of the five fastest is decided in the same breath, on what is on disk. Behind
+    // the game, the table in memory decides now as well, for the card's place.
     const std::string today = todayText();
-
-    // Another copy of the game may have written a faster time since this one started: the
-    // faster of the two stays, and only a time faster than both is a new best. A record of
-    // another track on disk is no best to beat.
-    uint32_t onDisk = 0;
-    std::vector<uint32_t> splitsOnDisk;
-    bool beaten = false;
-    std::string why;  // the file that failed (the record, the ghost, the folder or its lock) and why
-    const bool replaced = replaceRecords(
-        paths,
-        [&](const RecordContents& current) -> std::optional<RecordContents> {
-            const std::optional<std::string>& best = current[bestAt];
-            // The table of the five fastest decides in the same breath, on what is on disk.
-            const std::optional<std::string> fiveBytes =
-                withFive ? five->decide(current.back(), time, today) : std::nullopt;
-            const std::optional<Record> record = best ? parseRecord(*best) : std::nullopt;
-            beaten = record && (!track || !record->track || *record->track == *track) && record->steps <= time;
-            if (beaten) {
-                onDisk = record->steps;
-                splitsOnDisk = record->splits;
-                if (!fiveBytes) {
-                    return std::nullopt;
+    const bool withFive = five && !five->path().empty();
+    std::optional<BestFive> fiveCopy;
+    BestFive* fiveHere = nullptr;
+    if (withFive && queue != nullptr) {
+        fiveCopy = *five;
+        five->decide(std::nullopt, time, today);
+    } else if (withFive) {
+        fiveHere = &*five;
+    } else if (five) {
+        five->decide(std::nullopt, time, today);
+    }
+    auto write = [ticket, bestFile, ghostFile, identity, text, time, lockWait, today, withFive, fiveCopy, fiveHere,
+                  ghostRun = std::move(ghostRun)]() {
+        std::optional<BestFive> copy = fiveCopy;
+        BestFive* table = fiveHere != nullptr ? fiveHere : (copy ? &*copy : nullptr);
+        std::vector<std::string> paths;
+        std::optional<std::string> ghostBytes;
+        if (ghostRun) {
+            paths.push_back(ghostFile);
+            ghostBytes = encodeGhost(*ghostRun, *identity);
+        }
+        paths.push_back(bestFile);
+        const size_t bestAt = paths.size() - 1;
+        if (withFive) {
+            paths.push_back(table->path());
+        }
+        // Another copy of the game may have written a faster time since this one started:
+        // the faster of the two stays, and only a time faster than both is a new best. A
+        // record of another track on disk is no best to beat.
+        BestTimeOutcome outcome;
+        outcome.ticket = ticket;
+        std::string why;  // the file that failed (the record, the ghost, the folder or its lock) and why
+        const bool replaced = replaceRecords(
+            paths,
+            [&](const RecordContents& current) -> std::optional<RecordContents> {
+                const std::optional<std::string>& best = current[bestAt];
+                const std::optional<std::string> fiveBytes =
+                    withFive ? table->decide(current.back(), time, today) : std::nullopt;
+                const std::optional<Record> record = best ? parseRecord(*best) : std::nullopt;
+                if (record && (!identity || !record->track || *record->track == *identity) && record->steps <= time) {
+                    outcome.state = SaveState::Overtaken;
+                    outcome.steps = record->steps;
+                    outcome.splits = record->splits;
+                    if (!fiveBytes) {
+                        return std::nullopt;
+                    }
+                    RecordContents tableOnly(paths.size());
+                    tableOnly.back() = fiveBytes;
+                    return tableOnly;
                 }
-                RecordContents tableOnly(paths.size());
-                tableOnly.back() = fiveBytes;
-                return tableOnly;
-            }
-            RecordContents bytes;
-            if (ghostBytes) {
-                bytes.push_back(ghostBytes);
-            }
-            bytes.push_back(text);
-            if (withFive) {
-                bytes.push_back(fiveBytes);
-            }
-            return bytes;
-        },
-        nullptr, &why);
-    if (beaten) {
-        known = true;
-        steps = onDisk;
-        splits = splitsOnDisk;
-        return false;
-    }
-    if (!replaced) {
-        report("cannot write " + why + "; the best time" +
-               (ghostBytes ? " and its ghost are" : " is") + " kept until the game ends");
-    }
+                RecordContents bytes;
+                if (ghostBytes) {
+                    bytes.push_back(ghostBytes);
+                }
+                bytes.push_back(text);
+                if (withFive) {
+                    bytes.push_back(fiveBytes);
+                }
+                return bytes;
+            },
+            nullptr, &why, lockWait);
+        if (outcome.state != SaveState::Overtaken && !replaced) {
+            outcome.state = SaveState::Failed;
+            report("cannot write " + why + "; the best time" + (ghostBytes ? " and its ghost are" : " is") +
+                   " kept until the game ends");
+        }
+        return outcome;
+    };
     known = true;
     steps = time;
     splits = kept;
+    saved = SaveState::Pending;
+    if (queue == nullptr) {
+        apply(write());
+        return saved != SaveState::Overtaken;
+    }
+    if (!inbox) {
+        inbox = std::make_shared<BestTimeInbox>();
+    }
+    queue->submit([write = std::move(write), inbox = inbox]() {
+        BestTimeOutcome outcome = write();
+        const std::lock_guard<std::mutex> hold(inbox->guard);
+        inbox->posted.push_back(std::move(outcome));
+    });
     return true;
 }
 
@@ -334,17 +369,62 @@ void BestTime::offerToFive(uint32_t time) {
     if (!five) {
         return;
     }
+    const std::string today = todayText();
     if (five->path().empty() || file.empty()) {
-        five->decide(std::nullopt, time, todayText());
+        five->decide(std::nullopt, time, today);
         return;
     }
-    const std::string today = todayText();
-    std::string why;
-    const bool written = replaceRecord(
-        five->path(),
-        [&](const std::optional<std::string>& current) { return five->decide(current, time, today); }, &why);
-    if (!written && errno != 0) {
-        report("cannot write " + why + "; the table of the best five is kept until the game ends");
+    // Behind the game, the table in memory decides now (the card's place) and the write decides
+    // again, on what is on disk under the lock; in step with the game both are one decision.
+    const bool behind = queue != nullptr;
+    std::optional<BestFive> mine;
+    if (behind) {
+        mine = *five;
+        five->decide(std::nullopt, time, today);
+    }
+    BestFive* table = behind ? nullptr : &*five;
+    auto write = [mine, table, time, today]() {
+        std::optional<BestFive> copy = mine;
+        BestFive& deciding = table != nullptr ? *table : *copy;
+        std::string why;
+        const bool written = replaceRecord(
+            deciding.path(),
+            [&](const std::optional<std::string>& current) { return deciding.decide(current, time, today); }, &why,
+            table != nullptr ? kLockWait : kWriterLockWait);
+        if (!written && errno != 0) {
+            report("cannot write " + why + "; the table of the best five is kept until the game ends");
+        }
+    };
+    if (!behind) {
+        write();
+        return;
+    }
+    queue->submit(write);
+}
+
+void BestTime::takeOutcomes() {
+    if (!inbox) {
+        return;
+    }
+    std::vector<BestTimeOutcome> taken;
+    {
+        const std::lock_guard<std::mutex> hold(inbox->guard);
+        taken.swap(inbox->posted);
+    }
+    for (const BestTimeOutcome& outcome : taken) {
+        apply(outcome);
+    }
+}
+
+void BestTime::apply(const BestTimeOutcome& outcome) {
+    // A faster record on disk is the best, unless this copy has since queued a faster one.
+    if (outcome.state == SaveState::Overtaken && (!known || outcome.steps <= steps)) {
+        known = true;
+        steps = outcome.steps;
+        splits = outcome.splits;
+    }
+    if (outcome.ticket == tickets) {
+        saved = outcome.state;
     }
 }
 

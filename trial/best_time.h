@@ -17,6 +17,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +29,30 @@
 #include "trial/run_recording.h"
 
 namespace quarn::trial {
+
+class RecordWriter;
+
+// How the write of the last new best went, as the result card tells it.
+enum class SaveState {
+    None,       // no new best written yet
+    Pending,    // queued on the record writer
+    Saved,      // on disk
+    Failed,     // could not be written (said on standard error); kept until the game ends
+    Overtaken,  // another copy of the game had written a time as fast or faster: that one is the best
+};
+
+// What a write left, posted by the record writer for the game to take in.
+struct BestTimeOutcome {
+    uint64_t ticket = 0;  // the write's number, counted by its BestTime
+    SaveState state = SaveState::Saved;
+    uint32_t steps = 0;              // Overtaken: the best on disk
+    std::vector<uint32_t> splits;    // and its splits
+};
+// Outcomes posted from the writer's thread, taken in on the game's.
+struct BestTimeInbox {
+    std::mutex guard;
+    std::vector<BestTimeOutcome> posted;
+};
 
 // The hashes of the files a track's identity is made of, as a best-time file keeps them: what
 // says which of them changed since the record was set.
@@ -65,12 +91,23 @@ public:
     // time and the ghost are then written in one decision under one lock: both or neither. A
     // failure to write says which file and why in one line, and the best is kept in memory.
     // splits: the run's steps at each gate, kept with the time in the same decision.
+    // With a record writer (writeWith), the win is decided against what this copy knows (the
+    // best it read and its own writes since) and the write is queued: record() returns at
+    // once, true for a new best, and takeOutcomes() later says how the write went (a faster
+    // time another copy wrote becomes the best then). Without one, it is written at once.
     bool record(uint32_t steps, const RunRecord* run = nullptr, const std::vector<uint32_t>& splits = {});
     // The table of the five fastest wins, offered every win record() is given, in the same
     // decision and under the same lock as a new best (a slower win: under the lock alone).
     void keepBestFive(BestFive table) { five = std::move(table); }
     // The table; null when none is kept.
     const BestFive* bestFive() const { return five ? &*five : nullptr; }
+
+    // The writer that does this record's writes off the game's thread; null: written at once.
+    void writeWith(RecordWriter* writer) { queue = writer; }
+    // Takes in the outcomes of the writes the writer has finished since the last call.
+    void takeOutcomes();
+    // How the last new best's write went.
+    SaveState saveState() const { return saved; }
 
     bool hasBest() const { return known; }
     uint32_t bestSteps() const { return steps; }  // meaningful only with hasBest()
@@ -84,6 +121,7 @@ private:
     void load(bool setAside);
     // A win that is no new best, offered to the table alone.
     void offerToFive(uint32_t steps);
+    void apply(const BestTimeOutcome& outcome);
 
     std::string file;
     std::string ghost;
@@ -93,6 +131,10 @@ private:
     uint32_t steps = 0;
     std::vector<uint32_t> splits;
     std::optional<BestFive> five;
+    RecordWriter* queue = nullptr;
+    std::shared_ptr<BestTimeInbox> inbox;
+    uint64_t tickets = 0;  // writes made so far; the last one's outcome is saved
+    SaveState saved = SaveState::None;
 };
 
 // Where the record lives: $XDG_DATA_HOME/quarn/best_time, or ~/.local/share/quarn/best_time

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -20,9 +21,9 @@ namespace {
 
 RecordCalls& calls();
 
-// Another copy holds the lock for one small write and a sync, a few milliseconds on a slow
-// disk; a copy that holds it longer is stuck, and the win is not worth freezing the game for.
-constexpr std::chrono::milliseconds kLockWait(1000);
+// Set while the record writer's thread is joined: a write still waiting for a lock gives up.
+std::atomic<bool> lockWaitsStopped{false};
+
 constexpr std::chrono::milliseconds kLockRetry(2);
 
 // The current record handed to decide(): far above any record of ours (a best time is a
@@ -69,7 +70,7 @@ bool writeAll(int fd, const std::string& bytes) {
 // An exclusive lock on the folder's lock file, given up when the object goes.
 class FolderLock {
 public:
-    explicit FolderLock(const std::string& folder)
+    FolderLock(const std::string& folder, std::chrono::milliseconds wait)
         : path(folder + "/.lock"),
           file(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644)) {
         if (file.get() < 0) {
@@ -92,12 +93,17 @@ public:
             errno = EINVAL;
             return;
         }
-        const auto giveUp = std::chrono::steady_clock::now() + kLockWait;
+        const auto giveUp = std::chrono::steady_clock::now() + wait;
         while (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= giveUp) {
+            const bool stopped = lockWaitsStopped.load();
+            if ((errno != EWOULDBLOCK && errno != EINTR) || stopped || std::chrono::steady_clock::now() >= giveUp) {
                 const int code = errno;
-                problem = code == EWOULDBLOCK ? "held by another copy of the game for over a second"
-                                              : std::strerror(code);
+                const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(wait).count();
+                problem = code != EWOULDBLOCK ? std::string(std::strerror(code))
+                          : stopped     ? std::string("held by another copy of the game when this one ended")
+                          : seconds <= 1      ? std::string("held by another copy of the game for over a second")
+                                              : "held by another copy of the game for over " +
+                                               std::to_string(seconds) + " seconds";
                 errno = code;
                 return;
             }
@@ -158,6 +164,10 @@ void syncFolder(const std::string& folder) {
 
 }  // namespace
 
+void stopWaitingForLocks(bool stop) {
+    lockWaitsStopped = stop;
+}
+
 void setRecordCalls(const RecordCalls& replacement) {
     calls() = replacement;
 }
@@ -211,7 +221,7 @@ std::optional<std::string> readRecord(const std::string& path, std::size_t maxBy
 
 bool replaceRecord(const std::string& path,
                    const std::function<std::optional<std::string>(const std::optional<std::string>& current)>& decide,
-                   std::string* why) {
+                   std::string* why, std::chrono::milliseconds lockWait) {
     return replaceRecords(
         {path},
         [&decide](const RecordContents& current) -> std::optional<RecordContents> {
@@ -221,12 +231,12 @@ bool replaceRecord(const std::string& path,
             }
             return RecordContents{std::move(bytes)};
         },
-        nullptr, why);
+        nullptr, why, lockWait);
 }
 
 bool replaceRecords(const std::vector<std::string>& paths,
                     const std::function<std::optional<RecordContents>(const RecordContents& current)>& decide,
-                    std::size_t* written, std::string* why) {
+                    std::size_t* written, std::string* why, std::chrono::milliseconds lockWait) {
     // Names the file that failed, keeping errno for the caller.
     const auto fail = [why](const std::string& text) {
         const int code = errno;
@@ -253,7 +263,7 @@ bool replaceRecords(const std::vector<std::string>& paths,
         errno = made.value();
         return fail(folder + ": " + made.message());
     }
-    const FolderLock lock(folder);
+    const FolderLock lock(folder, lockWait);
     if (!lock.isHeld()) {
         return fail(lock.failure());
     }

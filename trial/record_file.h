@@ -5,8 +5,8 @@
 // A record is replaced in these steps, so a reader sees the old content or the new, never
 // a mix, and two copies never both decide from the same old content:
 //   1. take an exclusive advisory lock (flock) on the folder's lock file ".lock", waiting
-//      at most kLockWait for a copy that holds it (a stuck holder fails the write instead
-//      of freezing the game);
+//      at most kLockWait (or the caller's wait) for a copy that holds it (a stuck holder
+//      fails the write instead of freezing the game);
 //   2. read the current record again, under the lock, and let the caller decide;
 //   3. write the new bytes of every record of the decision to uniquely named temporary files
 //      in the same folder, created exclusively (O_EXCL never follows a symlink left in its
@@ -16,6 +16,7 @@
 //      in place so that a failed rename is undone by renames, sync the folder, unlock.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -23,6 +24,15 @@
 #include <vector>
 
 namespace quarn::trial {
+
+// How long a write waits for a lock another copy holds: on the game's own thread, a second
+// (another copy holds it for one small write and a sync, a few milliseconds on a slow disk; a
+// copy that holds it longer is stuck, and the win is not worth freezing the game for).
+constexpr std::chrono::milliseconds kLockWait(1000);
+
+// While stopped, every write waiting for a lock gives up at once (the record writer's thread
+// is being joined as the game ends); false lets them wait again.
+void stopWaitingForLocks(bool stop);
 
 // Replaces the record file at `path` atomically under an advisory lock on the folder's lock
 // file: decide() gets the current content (nullopt when there is none or it is not a regular
@@ -33,7 +43,7 @@ namespace quarn::trial {
 // ("/home/u/.local/share/quarn/.lock: a folder, not a lock file").
 bool replaceRecord(const std::string& path,
                    const std::function<std::optional<std::string>(const std::optional<std::string>& current)>& decide,
-                   std::string* why = nullptr);
+                   std::string* why = nullptr, std::chrono::milliseconds lockWait = kLockWait);
 
 // The same for records that make one decision together (a best time and its ghost): one
 // lock for all of them, decide() gets each one's current content in the order of paths and
@@ -45,7 +55,8 @@ bool replaceRecord(const std::string& path,
 using RecordContents = std::vector<std::optional<std::string>>;
 bool replaceRecords(const std::vector<std::string>& paths,
                     const std::function<std::optional<RecordContents>(const RecordContents& current)>& decide,
-                    std::size_t* written = nullptr, std::string* why = nullptr);
+                    std::size_t* written = nullptr, std::string* why = nullptr,
+                    std::chrono::milliseconds lockWait = kLockWait);
 
 // The system calls a replacement makes whose order and failures matter, as a seam for tests:
 // fsync (of a temporary file, then of the folder) and rename. The system's by default.

@@ -27,6 +27,18 @@ void Run::useRecords(BestTime record, SegmentBests sums) {
     segments = std::move(sums);
 }
 
+bool Run::takeWriteOutcomes() {
+    best.takeOutcomes();
+    segments.takeOutcomes();
+    if (!beaten || best.saveState() != SaveState::Overtaken) {
+        return false;
+    }
+    // The card said "New best!" from what this copy knew; the disk held a time as fast.
+    beaten = false;
+    resultNote = "Not a new best: another copy of the game set " + tenthsText(best.bestSteps()) + " s";
+    return true;
+}
+
 void Run::beginStep() {
     lostBefore = lost;
     wonBefore = wonRun;
@@ -241,6 +253,7 @@ RunSnapshot Run::snapshot() const {
     shown.paused = pause;
     shown.runSteps = runClock.steps();
     shown.newBest = beaten;
+    shown.bestNotSaved = beaten && best.saveState() == SaveState::Failed;
     shown.hasBest = best.hasBest();
     shown.bestSteps = best.bestSteps();
     shown.note = resultNote;

@@ -89,6 +89,7 @@ struct RunSnapshot {
     uint32_t runSteps = 0;  // the run's clock, game steps
     bool hasBest = false;   // bestSteps holds a record: under the timer, and on the card
     bool newBest = false;   // this run's win set bestSteps: the result card says so
+    bool bestNotSaved = false;  // and its write failed: the card's "New best!" says so
     uint32_t bestSteps = 0; // game steps
     std::string note;       // a line on the result card saying why; empty for none
     // The run can set no record any more: the timer is greyed and says so, with why under it.
@@ -142,6 +143,11 @@ public:
     void setLake(bool hasLake);
     // The player's records on this track (start-up reads them from the data folder).
     void useRecords(BestTime record, SegmentBests sums);
+    // Takes in how the record writer's writes went (trial/record_writer.h), once a step and
+    // while paused too: a write that failed is said on the card, and a win another copy of
+    // the game had beaten on disk is no new best after all (its note says so). True when
+    // that win's new best was just taken back: its ghost is not the best run.
+    bool takeWriteOutcomes();
 
     // Events of one step, in the order the step reports them.
     // A step begins: how the run stood before it is kept, to hear how the step ends it.

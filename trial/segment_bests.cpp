@@ -8,6 +8,7 @@
 
 #include "trial/ghost_file.h"
 #include "trial/record_file.h"
+#include "trial/record_writer.h"
 
 namespace quarn::trial {
 
@@ -137,30 +138,75 @@ bool SegmentBests::offer(size_t segment, uint32_t steps) {
         return true;
     }
     // Another copy may have run some segments faster meanwhile: the faster of each stays, in
-    // the file and here. A damaged file on disk is replaced.
-    std::vector<uint32_t> merged = best;
-    std::string why;
-    const bool written = replaceRecord(
-        file,
-        [&](const std::optional<std::string>& current) -> std::optional<std::string> {
-            const std::optional<std::vector<uint32_t>> onDisk = current ? parse(*current) : std::nullopt;
-            if (onDisk) {
-                for (size_t i = 0; i < merged.size(); ++i) {
-                    const uint32_t other = (*onDisk)[i];
-                    if (other != 0 && (merged[i] == 0 || other < merged[i])) {
-                        merged[i] = other;
+    // the file and here. A damaged file on disk is replaced. The write takes a copy of this
+    // record (without its writer): it may run on the writer's thread after this one is gone.
+    SegmentBests self(best.size());
+    self.file = file;
+    self.track = track;
+    self.best = best;
+    const std::chrono::milliseconds lockWait = queue != nullptr ? kWriterLockWait : kLockWait;
+    auto write = [self = std::move(self), lockWait]() -> std::optional<std::vector<uint32_t>> {
+        std::vector<uint32_t> merged = self.best;
+        std::string why;
+        const bool written = replaceRecord(
+            self.file,
+            [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+                const std::optional<std::vector<uint32_t>> onDisk = current ? self.parse(*current) : std::nullopt;
+                if (onDisk) {
+                    for (size_t i = 0; i < merged.size(); ++i) {
+                        const uint32_t other = (*onDisk)[i];
+                        if (other != 0 && (merged[i] == 0 || other < merged[i])) {
+                            merged[i] = other;
+                        }
                     }
                 }
-            }
-            return format(merged);
-        },
-        &why);
-    if (!written) {
-        report("cannot write " + why + "; the segments are kept until the game ends");
+                return self.format(merged);
+            },
+            &why, lockWait);
+        if (!written) {
+            report("cannot write " + why + "; the segments are kept until the game ends");
+            return std::nullopt;
+        }
+        return merged;
+    };
+    if (queue == nullptr) {
+        if (const std::optional<std::vector<uint32_t>> merged = write()) {
+            merge(*merged);
+        }
         return true;
     }
-    best = merged;
+    if (!inbox) {
+        inbox = std::make_shared<SegmentsInbox>();
+    }
+    queue->submit([write = std::move(write), inbox = inbox]() {
+        if (std::optional<std::vector<uint32_t>> merged = write()) {
+            const std::lock_guard<std::mutex> hold(inbox->guard);
+            inbox->posted.push_back(std::move(*merged));
+        }
+    });
     return true;
+}
+
+void SegmentBests::takeOutcomes() {
+    if (!inbox) {
+        return;
+    }
+    std::vector<std::vector<uint32_t>> taken;
+    {
+        const std::lock_guard<std::mutex> hold(inbox->guard);
+        taken.swap(inbox->posted);
+    }
+    for (const std::vector<uint32_t>& onDisk : taken) {
+        merge(onDisk);
+    }
+}
+
+void SegmentBests::merge(const std::vector<uint32_t>& other) {
+    for (size_t i = 0; i < best.size() && i < other.size(); ++i) {
+        if (other[i] != 0 && (best[i] == 0 || other[i] < best[i])) {
+            best[i] = other[i];
+        }
+    }
 }
 
 std::optional<uint32_t> SegmentBests::sum() const {

@@ -15,11 +15,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quarn::trial {
+
+class RecordWriter;
+
+// The segments as a write left them on disk (merged with another copy's), posted by the record
+// writer's thread for the game's to take in; none for a write that failed.
+struct SegmentsInbox {
+    std::mutex guard;
+    std::vector<std::vector<uint32_t>> posted;
+};
 
 class SegmentBests {
 public:
@@ -33,7 +44,14 @@ public:
 
     // A record run ran the segment in steps. True when that beats its best so far, which is
     // then written at once; a failure to write is one line, and the best is kept in memory.
+    // With a record writer (writeWith) the write is queued and offer() returns at once;
+    // takeOutcomes() later takes in the faster segments another copy wrote meanwhile.
     bool offer(size_t segment, uint32_t steps);
+
+    // The writer that does this file's writes off the game's thread; null: written at once.
+    void writeWith(RecordWriter* writer) { queue = writer; }
+    // Takes in what the writes the writer has finished since the last call found on disk.
+    void takeOutcomes();
 
     // Each segment's best steps, 0 for none yet.
     const std::vector<uint32_t>& bests() const { return best; }
@@ -44,10 +62,14 @@ public:
 private:
     std::optional<std::vector<uint32_t>> parse(const std::string& text) const;
     std::string format(const std::vector<uint32_t>& steps) const;
+    // The faster of each segment, here and in `other`.
+    void merge(const std::vector<uint32_t>& other);
 
     std::string file;
     std::optional<uint64_t> track;
     std::vector<uint32_t> best;
+    RecordWriter* queue = nullptr;
+    std::shared_ptr<SegmentsInbox> inbox;
 };
 
 // The track a segments file's text was run on: the identity its first line names (upper- or

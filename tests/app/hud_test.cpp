@@ -5,12 +5,15 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/render_settings.h"
 #include "app/shell.h"
 #include "scene/input.h"
+#include "trial/record_writer.h"
 
 namespace quarn {
 namespace {
@@ -387,6 +390,69 @@ TEST_F(HudTest, TheCardTellsTimeBestReasonAndKeys) {
                 EXPECT_LT(line.y, calls[2 + i].y) << line.text;
             }
         }
+    }
+}
+
+// A record run's win whose best is written off the game's thread: the card, read from the run
+// as the overlay reads it, says "New best!" once the write is done, and that it could not be
+// saved when the write failed (a folder where the data folder's lock file goes).
+TEST_F(HudTest, TheCardSaysWhenTheNewBestCouldNotBeSaved) {
+    renderSettings.showFrameTime = false;
+    const struct {
+        bool lockBlocked;
+        const char* line;
+    } cases[] = {{false, "Best: 0.2 s   New best!"}, {true, "Best: 0.2 s   New best! It could not be saved"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        char pattern[] = "/tmp/quarn_card_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::string folder = pattern;
+        if (c.lockBlocked) {
+            std::filesystem::create_directories(folder + "/.lock");
+        }
+        trial::RecordWriter writer;
+        trial::Run level;
+        trial::CheckpointGate gate;
+        gate.centre = glm::vec3(0.0f, 0.0f, -5.0f);
+        gate.halfWidth = 3.0f;
+        gate.bottom = -1.0f;
+        gate.top = 5.0f;
+        level.setCheckpoints(trial::Checkpoints({gate}));
+        trial::CorridorTable way;
+        way.centreline = {glm::vec2(0.0f, 10.0f), glm::vec2(0.0f, -100.0f)};
+        way.halfWidth = 3.0f;
+        way.margin = 1.0f;
+        level.setCorridor(trial::Corridor(way));
+        trial::BestTime best(folder + "/best_time", 0x00c0ffee12345678ull, std::string(), true);
+        trial::SegmentBests segments(folder + "/best_time.segments", 0x00c0ffee12345678ull, 2, true);
+        best.writeWith(&writer);
+        segments.writeWith(&writer);
+        level.useRecords(std::move(best), std::move(segments));
+        level.pressNewRun();
+        // Twelve steps of half a metre through the gate at z = -5, the last into the finish.
+        testing::internal::CaptureStderr();
+        for (int step = 1; step <= 12; ++step) {
+            level.beginStep();
+            level.move(true, glm::vec3(0.0f, 0.0f, -0.5f * (step - 1)), glm::vec3(0.0f, 0.0f, -0.5f * step));
+            if (step == 12) {
+                level.reachFinish();
+            }
+            level.endStep(nullptr);
+        }
+        ASSERT_TRUE(level.newBest());
+        ASSERT_TRUE(writer.finish(std::chrono::seconds(10)));
+        testing::internal::GetCapturedStderr();
+        level.takeWriteOutcomes();
+
+        HudRun run;
+        static_cast<trial::RunSnapshot&>(run) = level.snapshot();
+        run.timed = true;
+        calls.clear();
+        renderHudFor(run);
+        const TextCall* line = find(calls, "Best: ");
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text, c.line);
+        std::filesystem::remove_all(folder);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "trial/best_time.h"
+#include "trial/record_writer.h"
 
 namespace quarn::trial {
 namespace {
@@ -64,47 +66,61 @@ std::vector<uint32_t> timesOf(const BestFive& five) {
     return times;
 }
 
+// In step with the game (the records written as they are decided) and behind it (on the
+// record writer's thread, the card's place decided in memory at once): the same table.
 TEST_F(BestFiveTest, FiveWinsFillTheTableInOrderAndASlowerSixthIsNotInIt) {
     EXPECT_EQ(bestFivePath("/home/u/.local/share/quarn/best_time", 1), "/home/u/.local/share/quarn/best_five_track1");
-    std::string errors;
-    BestTime best = launch(&errors);
-    EXPECT_EQ(errors, "");  // no table yet is no fault
-    struct Win {
-        uint32_t steps;
-        uint32_t place;
-        std::vector<uint32_t> table;
-    };
-    const Win wins[] = {
-        {900, 1, {900}},
-        {1000, 2, {900, 1000}},
-        {800, 1, {800, 900, 1000}},
-        {1100, 4, {800, 900, 1000, 1100}},
-        {950, 3, {800, 900, 950, 1000, 1100}},
-        {1150, 0, {800, 900, 950, 1000, 1100}},  // slower than all five: left out
-        {1000, 5, {800, 900, 950, 1000, 1000}},  // a tie goes after the older win
-        {850, 2, {800, 850, 900, 950, 1000}},
-    };
-    for (const Win& win : wins) {
-        const std::string before = tableText();
-        best.record(win.steps);
-        ASSERT_NE(best.bestFive(), nullptr);
-        EXPECT_EQ(best.bestFive()->place(), win.place) << win.steps;
-        EXPECT_EQ(timesOf(*best.bestFive()), win.table) << win.steps;
-        if (win.place == 0) {
-            EXPECT_EQ(tableText(), before) << "a win left out rewrote the table";
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "written behind the game" : "written in step with the game");
+        std::error_code ignored;
+        std::filesystem::remove(bestFile, ignored);
+        std::filesystem::remove(table, ignored);
+        RecordWriter writer;
+        std::string errors;
+        BestTime best = launch(&errors);
+        if (behind) {
+            best.writeWith(&writer);
         }
-    }
-    EXPECT_EQ(best.bestSteps(), 800u);
+        EXPECT_EQ(errors, "");  // no table yet is no fault
+        struct Win {
+            uint32_t steps;
+            uint32_t place;
+            std::vector<uint32_t> table;
+        };
+        const Win wins[] = {
+            {900, 1, {900}},
+            {1000, 2, {900, 1000}},
+            {800, 1, {800, 900, 1000}},
+            {1100, 4, {800, 900, 1000, 1100}},
+            {950, 3, {800, 900, 950, 1000, 1100}},
+            {1150, 0, {800, 900, 950, 1000, 1100}},  // slower than all five: left out
+            {1000, 5, {800, 900, 950, 1000, 1000}},  // a tie goes after the older win
+            {850, 2, {800, 850, 900, 950, 1000}},
+        };
+        for (const Win& win : wins) {
+            const std::string before = tableText();
+            best.record(win.steps);
+            ASSERT_TRUE(writer.finish(std::chrono::seconds(10)));
+            best.takeOutcomes();
+            ASSERT_NE(best.bestFive(), nullptr);
+            EXPECT_EQ(best.bestFive()->place(), win.place) << win.steps;
+            EXPECT_EQ(timesOf(*best.bestFive()), win.table) << win.steps;
+            if (win.place == 0) {
+                EXPECT_EQ(tableText(), before) << "a win left out rewrote the table";
+            }
+        }
+        EXPECT_EQ(best.bestSteps(), 800u);
 
-    // A new launch reads the same table, each win with its day and its medal.
-    BestTime again = launch(&errors);
-    EXPECT_EQ(errors, "");
-    ASSERT_NE(again.bestFive(), nullptr);
-    const std::vector<FiveEntry> expected = {{800, todayText(), "Ace"},    {850, todayText(), "Gold"},
-                                             {900, todayText(), "Gold"},   {950, todayText(), "Silver"},
-                                             {1000, todayText(), "Silver"}};
-    EXPECT_EQ(again.bestFive()->entries(), expected);
-    EXPECT_EQ(tableText().rfind("track 1234abcd5678ef90\n800 ", 0), 0u) << tableText();
+        // A new launch reads the same table, each win with its day and its medal.
+        BestTime again = launch(&errors);
+        EXPECT_EQ(errors, "");
+        ASSERT_NE(again.bestFive(), nullptr);
+        const std::vector<FiveEntry> expected = {{800, todayText(), "Ace"},    {850, todayText(), "Gold"},
+                                                 {900, todayText(), "Gold"},   {950, todayText(), "Silver"},
+                                                 {1000, todayText(), "Silver"}};
+        EXPECT_EQ(again.bestFive()->entries(), expected);
+        EXPECT_EQ(tableText().rfind("track 1234abcd5678ef90\n800 ", 0), 0u) << tableText();
+    }
 
     // The card's words for a place.
     EXPECT_EQ(placeText(1), "1st of your best five");
