@@ -59,7 +59,7 @@ check_launcher_answers() {
     local prefix=$1 status=0 usage version option
     usage=$(env -u DISPLAY timeout 30 "$prefix/games/quarn" --help 2>&1) || status=$?
     [ "$status" -eq 0 ] || fail "quarn --help: status $status: $usage"
-    echo "$usage" | grep -q "^Usage: quarn " || fail "quarn --help prints no usage: $usage"
+    grep -q "^Usage: quarn " <<<"$usage" || fail "quarn --help prints no usage: $usage"
     for option in $(zcat "$prefix/share/man/man6/quarn.6.gz" |
                     awk '/^\.SH / { inside = ($2 == "OPTIONS"); next } inside && previous == ".TP" { print } { previous = $0 }' |
                     grep -oE -- '\\-\\-[a-z]+' | sed 's/\\-/-/g' | sort -u); do
@@ -72,9 +72,9 @@ check_launcher_answers() {
                        awk '/^\.SH / { inside = ($2 == "FILES"); next } inside && previous == ".TP" { print } { previous = $0 }' |
                        sed -e 's/^\.[A-Z]* //' -e 's/\\-/-/g' -e 's/\\f[BIRP]//g' -e 's/[" ]//g' | tr ',' '\n' |
                        sed 's|.*/||' | sort -u); do
-        echo "$usage" | grep -qF -- "$page_file" || fail "quarn --help does not name $page_file: $usage"
+        grep -qF -- "$page_file" <<<"$usage" || fail "quarn --help does not name $page_file: $usage"
     done
-    echo "$usage" | grep -qF "$(readlink -f "$prefix/share/games/quarn")" || fail "quarn --help does not name the data folder"
+    grep -qF "$(readlink -f "$prefix/share/games/quarn")" <<<"$usage" || fail "quarn --help does not name the data folder"
     version=$(env -u DISPLAY timeout 30 "$prefix/games/quarn" --version 2>&1) || fail "quarn --version: status $?"
     [ "$version" = "quarn $QUARN_VERSION" ] || fail "quarn --version printed '$version', not 'quarn $QUARN_VERSION'"
 }
@@ -104,7 +104,7 @@ check_window_identity() {
             printf "sky %.2f snow %.2f\n", sky, snow
         }')
     echo "window icon: $sizes"
-    echo "$sizes" | grep -q "^256x256 128x128 64x64 32x32 16x16 sky" || fail "the window has not the game's icon at 256 to 16 pixels: $sizes"
+    grep -q "^256x256 128x128 64x64 32x32 16x16 sky" <<<"$sizes" || fail "the window has not the game's icon at 256 to 16 pixels: $sizes"
     check "$(echo "$sizes" | awk '{ print $7 " > 0.3 && " $9 " > 0.8" }')" \
         "the window's icon is not the sky over the snow (blue over red at the top, red at the bottom)"
 }

@@ -26,7 +26,7 @@ own=$(awk -v RS= '/^Files: \*\n/' "$copyright" | grep -E '^License:' || true)
 text=$(awk -v RS= '/^License: GPL-3\+\n/' "$copyright")
 echo "$text" | tr '\n' ' ' | grep -qE "either version 3 of the License, or \(at your option\) +any later version" ||
     fail "the copyright file's GPL-3+ paragraph does not say version 3 or later"
-echo "$text" | grep -qF '"/usr/share/common-licenses/GPL-3"' ||
+grep -qF '"/usr/share/common-licenses/GPL-3"' <<<"$text" ||
     fail "the copyright file's GPL-3+ paragraph does not point to /usr/share/common-licenses/GPL-3"
 grep -qx "  <project_license>GPL-3.0-or-later</project_license>" "$source/packaging/quarn.metainfo.xml.in" ||
     fail "the metainfo does not give GPL-3.0-or-later as the project's licence"

@@ -57,16 +57,16 @@ page_options=$(entries OPTIONS)
 page_environment=$(entries ENVIRONMENT)
 missing=""
 for key in $readme_keys; do
-    echo "$page_keys" | grep -qxF -- "$key" || missing="$missing key $key;"
+    grep -qxF -- "$key" <<<"$page_keys" || missing="$missing key $key;"
 done
 for option in $readme_options; do
-    echo "$page_options" | grep -qxF -- "$option" || missing="$missing option $option;"
+    grep -qxF -- "$option" <<<"$page_options" || missing="$missing option $option;"
 done
 for file in $readme_files; do
-    echo "$page_files" | grep -qxF -- "$file" || missing="$missing file $file;"
+    grep -qxF -- "$file" <<<"$page_files" || missing="$missing file $file;"
 done
 for variable in $readme_environment $code_environment; do
-    echo "$page_environment" | grep -qxF -- "$variable" || missing="$missing variable $variable;"
+    grep -qxF -- "$variable" <<<"$page_environment" || missing="$missing variable $variable;"
 done
 [ -z "$missing" ] || fail "the manual page lacks what the README lists or the code reads:$missing"
 echo "PASS"
