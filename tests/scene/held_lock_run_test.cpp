@@ -5,9 +5,6 @@
 // its ghost and the segments are on disk.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +15,7 @@
 
 #include "app/hud.h"
 #include "tests/support/autopilot.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/scene_fixture.h"
 #include "tools/level_layout.h"
 #include "trial/ghost_file.h"
@@ -28,50 +26,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;  // seconds: one step a frame
 constexpr uint64_t kTrack = 0x00c0ffee12345678ull;
-
-// Another copy of the game: a child that takes the data folder's record lock and holds it
-// until the parent writes to its pipe.
-struct LockHolder {
-    explicit LockHolder(const std::string& lockFile) {
-        if (pipe(held) != 0 || pipe(release) != 0) {
-            return;
-        }
-        child = fork();
-        if (child == 0) {
-            // Only the parent writes to release: its end closing (the parent gone) lets go too.
-            close(release[1]);
-            close(held[0]);
-            const int lock = open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
-            char signal = 'h';
-            if (lock < 0 || flock(lock, LOCK_EX) != 0 || write(held[1], &signal, 1) != 1) {
-                _exit(1);
-            }
-            const ssize_t ignored = read(release[0], &signal, 1);
-            (void)ignored;
-            _exit(0);
-        }
-        char signal = 0;
-        holding = child > 0 && read(held[0], &signal, 1) == 1;
-    }
-    ~LockHolder() { letGo(); }
-    void letGo() {
-        if (child > 0) {
-            const char signal = 'r';
-            const ssize_t ignored = write(release[1], &signal, 1);
-            (void)ignored;
-            int status = 0;
-            waitpid(child, &status, 0);
-            child = -1;
-            for (const int fd : {held[0], held[1], release[0], release[1]}) {
-                close(fd);
-            }
-        }
-    }
-    int held[2] = {-1, -1};
-    int release[2] = {-1, -1};
-    pid_t child = -1;
-    bool holding = false;
-};
 
 class HeldLockRunTest : public test::SceneTest {
 protected:
@@ -105,8 +59,8 @@ TEST_F(HeldLockRunTest, TheGameStepsOnWhileTheLockIsHeldAndTheRecordsLandWhenItI
     const size_t gates = level->run.checkpoints().table().size();
     ASSERT_GT(gates, 2u);
 
-    LockHolder other(dataFolder + "/.lock");
-    ASSERT_TRUE(other.holding);
+    test::LockHolder other(dataFolder + "/.lock");
+    ASSERT_TRUE(other.holds());
     trial::RecordWriter writer;
     {
         trial::BestTime record(best, kTrack, ghost, true);

@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/lock_holder.h"
 #include "trial/best_time.h"
 #include "trial/ghost_file.h"
 #include "trial/record_file.h"
@@ -30,68 +29,12 @@ namespace quarn::trial {
 namespace {
 
 namespace fs = std::filesystem;
+using test::LockHolder;
 
 constexpr uint64_t kTrack = 0x00c0ffee12345678ull;
 // Far more than a write takes; reached only when a write is stuck.
 constexpr std::chrono::milliseconds kWritten(10000);
 
-// Another copy of the game that holds the data folder's record lock (the lock file every
-// write takes) from its start until it is told to let go.
-class LockHolder {
-public:
-    explicit LockHolder(const std::string& lockFile) {
-        if (pipe(held) != 0 || pipe(release) != 0) {
-            return;
-        }
-        child = fork();
-        if (child == 0) {
-            // Only the parent writes to release: its end closing (the parent gone) lets go too.
-            close(release[1]);
-            close(held[0]);
-            const int lock = open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
-            char signal = 'h';
-            if (lock < 0 || flock(lock, LOCK_EX) != 0 || write(held[1], &signal, 1) != 1) {
-                _exit(1);
-            }
-            // Until the parent writes, or goes.
-            const ssize_t ignored = read(release[0], &signal, 1);
-            (void)ignored;
-            _exit(0);
-        }
-        char signal = 0;
-        holding = child > 0 && read(held[0], &signal, 1) == 1;
-    }
-    ~LockHolder() { letGo(); }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-
-    bool holds() const { return holding; }
-    void letGo() {
-        if (child > 0) {
-            const char signal = 'r';
-            const ssize_t ignored = write(release[1], &signal, 1);
-            (void)ignored;
-            int status = 0;
-            waitpid(child, &status, 0);
-            child = -1;
-        }
-        for (int* ends : {held, release}) {
-            for (int i = 0; i < 2; ++i) {
-                if (ends[i] >= 0) {
-                    close(ends[i]);
-                    ends[i] = -1;
-                }
-            }
-        }
-        holding = false;
-    }
-
-private:
-    int held[2] = {-1, -1};
-    int release[2] = {-1, -1};
-    pid_t child = -1;
-    bool holding = false;
-};
 
 // A run whose clock kept `steps` steps: the ghost of a win of that time.
 RunRecord runOf(uint32_t steps) {
