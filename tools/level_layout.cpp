@@ -372,6 +372,7 @@ LevelLayout buildLayout(const TrackDesign& design) {
     // The lake lies just above the game's invisible ground plane at -5, so a fallen hero
     // stands in the water rather than on nothing.
     layout.waterLevel = -4.8f;
+    layout.ridgeIndex = RidgeIndex(layout.ridge);
     return layout;
 }
 
@@ -392,9 +393,10 @@ TrackQuery queryTrack(const LevelLayout& layout, float x, float z) {
     TrackQuery best;
     best.distance = 1e9f;
     const glm::vec2 p(x, z);
-    float along = 0.0f;
     const std::vector<Waypoint>& ridge = layout.ridge;
-    for (size_t i = 1; i < ridge.size(); ++i) {
+    // The first segment nearest to the point, and the point on it: the same sums whether
+    // every segment is read or only those the index gives.
+    const auto consider = [&](size_t i, float along) {
         const glm::vec2 a(ridge[i - 1].x, ridge[i - 1].z);
         const glm::vec2 b(ridge[i].x, ridge[i].z);
         const glm::vec2 ab = b - a;
@@ -407,7 +409,19 @@ TrackQuery queryTrack(const LevelLayout& layout, float x, float z) {
             best.surfaceY = ridge[i - 1].surfaceY + (ridge[i].surfaceY - ridge[i - 1].surfaceY) * t;
             best.along = along + segment * t;
         }
-        along += segment;
+        return segment;
+    };
+    if (layout.ridgeIndex.empty()) {
+        float along = 0.0f;
+        for (size_t i = 1; i < ridge.size(); ++i) {
+            along += consider(i, along);
+        }
+        return best;
+    }
+    thread_local std::vector<uint32_t> segments;
+    layout.ridgeIndex.candidates(x, z, segments);
+    for (const uint32_t i : segments) {
+        consider(i, layout.ridgeIndex.alongBefore(i));
     }
     return best;
 }

@@ -8,6 +8,8 @@
 #include <array>
 #include <vector>
 
+#include "tools/ridge_index.h"
+
 namespace quarn::levelgen {
 
 // One point of the track centreline, world metres.
@@ -40,6 +42,7 @@ struct LevelLayout {
     float terrainHalfSize = 0.0f;      // metres: the terrain spans terrainOrigin ± this in x and z
     float waterLevel = 0.0f;           // world y of the lake surface
     glm::vec3 sunColour{0.0f};         // the level light's colour: each track's time of day
+    RidgeIndex ridgeIndex;             // over `ridge`, for queryTrack
 };
 
 // The tracks the generator makes, numbered 1 to kTrackCount; track 1 is the original level.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -236,3 +237,42 @@ TEST(TrackLayouts, TheFiveDifferInLengthAndShape) {
 }
 
 }  // namespace
+
+// The ridge index only narrows the search: for every track, at points over the whole terrain
+// (far over the lake, on the shoulders, on the waypoints themselves, where two segments tie,
+// and just off the ridge's ends), the query gives the very same floats as reading every
+// segment. A difference would change the generated ground, and with it every track's identity.
+TEST(TrackLayouts, TheRidgeIndexGivesTheSameNearestPointAsEverySegment) {
+    for (int number = 1; number <= quarn::levelgen::kTrackCount; ++number) {
+        const LevelLayout& indexed = levelLayout(number);
+        LevelLayout everySegment = indexed;
+        everySegment.ridgeIndex = quarn::levelgen::RidgeIndex();
+        ASSERT_FALSE(indexed.ridgeIndex.empty());
+        std::vector<glm::vec2> points;
+        const float half = indexed.terrainHalfSize;
+        for (float dz = -half; dz <= half; dz += 2.7f) {
+            for (float dx = -half; dx <= half; dx += 2.7f) {
+                points.emplace_back(indexed.terrainOrigin.x + dx, indexed.terrainOrigin.z + dz);
+            }
+        }
+        for (size_t i = 0; i + 1 < indexed.ridge.size(); ++i) {
+            const glm::vec2 a(indexed.ridge[i].x, indexed.ridge[i].z);
+            const glm::vec2 b(indexed.ridge[i + 1].x, indexed.ridge[i + 1].z);
+            const glm::vec2 side = glm::vec2(a.y - b.y, b.x - a.x);
+            for (const glm::vec2& p : {a, 0.5f * (a + b), a + side * 2.0f, a - side * 7.5f, a + side * 40.0f}) {
+                points.push_back(p);
+            }
+        }
+        const glm::vec2 end(indexed.ridge.back().x, indexed.ridge.back().z);
+        points.push_back(end + glm::vec2(0.3f, -0.2f));
+        for (const glm::vec2& p : points) {
+            SCOPED_TRACE("track " + std::to_string(number) + " at " + std::to_string(p.x) + ", " +
+                         std::to_string(p.y));
+            const quarn::levelgen::TrackQuery fast = quarn::levelgen::queryTrack(indexed, p.x, p.y);
+            const quarn::levelgen::TrackQuery slow = quarn::levelgen::queryTrack(everySegment, p.x, p.y);
+            ASSERT_EQ(fast.distance, slow.distance);
+            ASSERT_EQ(fast.surfaceY, slow.surfaceY);
+            ASSERT_EQ(fast.along, slow.along);
+        }
+    }
+}
