@@ -96,21 +96,6 @@ void followWindowSize(GLsizei screenWidth, GLsizei screenHeight) {
     app::scene->camera->height = screenHeight;
 }
 
-// The window-sized targets are re-made at the window's size scaled by the quality, and the
-// shadow maps at the quality's size, in the frame that finds the window or the quality changed.
-void followRenderSize() {
-    const QualityLevel level = drawnLevel(renderSettings.quality, renderSettings.autoScale);
-    const GLsizei width = renderSizeFor(level.renderScale, static_cast<GLsizei>(renderSettings.windowWidth));
-    const GLsizei height = renderSizeFor(level.renderScale, static_cast<GLsizei>(renderSettings.windowHeight));
-    if (width != renderTargets.width || height != renderTargets.height) {
-        renderTargets.resize(width, height);
-    }
-    const GLsizei shadowSize = level.shadowMapSize;
-    if (shadowSize != renderTargets.shadowMapSize) {
-        renderTargets.resizeShadowMaps(shadowSize);
-    }
-}
-
 // The 3-D passes are drawn smaller than the window: the post-processing pass finishes the
 // picture at their size, it is scaled up onto the screen, and the overlay goes on after it
 // at the window's own resolution.
@@ -212,6 +197,19 @@ void present() {
 }
 
 }  // namespace
+
+void followRenderSize() {
+    const QualityLevel level = drawnLevel(renderSettings.quality, renderSettings.autoScale);
+    const GLsizei width = renderSizeFor(level.renderScale, static_cast<GLsizei>(renderSettings.windowWidth));
+    const GLsizei height = renderSizeFor(level.renderScale, static_cast<GLsizei>(renderSettings.windowHeight));
+    if (width != renderTargets.width || height != renderTargets.height) {
+        renderTargets.resize(width, height);
+    }
+    const GLsizei shadowSize = level.shadowMapSize;
+    if (shadowSize != renderTargets.shadowMapSize) {
+        renderTargets.resizeShadowMaps(shadowSize);
+    }
+}
 
 // Every pass ends here, so that a pass reading the last one's target does not wait for it
 // inside the driver.

@@ -32,6 +32,10 @@ void pollWhileDrawing();
 void drawShadowPass(scene::Scene& scene);
 void drawMainPass(scene::Scene& scene, GLsizei screenWidth, GLsizei screenHeight);
 void drawLightSources(scene::Scene& scene);
+// The window-sized targets re-made at the window's size scaled by the quality, and the shadow
+// maps at the quality's size, when either changed: the loop calls it in every frame, and a test
+// that draws through the passes at another quality calls it after setting one.
+void followRenderSize();
 // The two shadow maps of the render targets, as the shadow pass hands them to the scene.
 scene::Scene::ShadowMaps frameShadowMaps();
 

@@ -117,10 +117,29 @@ region_value() {
     convert "$1" -crop "$2" +repage -format "%[fx:$3]" info:
 }
 
-# pixel_share <image> <WxH+X+Y> <fx condition>: the share (0..1) of the region's pixels
-# for which the condition on r, g, b holds, e.g. "g-b>0.15".
+# pixel_share <image> <WxH+X+Y> "<x>-<y>><a> && <z>-<w>><b>": the share (0..1) of the
+# region's pixels for which both differences of channels r, g, b hold, e.g.
+# "g-r>0.05 && g-b>0.15". Worked by a colour matrix and thresholds, not a per-pixel -fx
+# expression, which took seconds of a loaded machine for every screenshot it read.
 pixel_share() {
-    convert "$1" -crop "$2" +repage -fx "($3) ? 1 : 0" -format "%[fx:mean]" info:
+    local form='^([rgb])-([rgb])>([0-9.]+) && ([rgb])-([rgb])>([0-9.]+)$'
+    [[ $3 =~ $form ]] || fail "pixel_share: '$3' is not of the form x-y>a && z-w>b"
+    local -A column=([r]=0 [g]=1 [b]=2)
+    local rows=() pair
+    # Red takes the first difference, green and blue the second.
+    for pair in "${BASH_REMATCH[1]}${BASH_REMATCH[2]}" "${BASH_REMATCH[4]}${BASH_REMATCH[5]}" \
+                "${BASH_REMATCH[4]}${BASH_REMATCH[5]}"; do
+        local row=(0 0 0)
+        row[${column[${pair:0:1}]}]=1
+        row[${column[${pair:1:1}]}]=-1
+        rows+=("${row[*]}")
+    done
+    local first second
+    first=$(awk "BEGIN { print ${BASH_REMATCH[3]} * 100 }")
+    second=$(awk "BEGIN { print ${BASH_REMATCH[6]} * 100 }")
+    convert "$1" -crop "$2" +repage -alpha off -color-matrix "${rows[*]}" \
+        -channel R -threshold "$first%" -channel GB -threshold "$second%" +channel \
+        -separate -evaluate-sequence min -format "%[fx:mean]" info:
 }
 
 # pixels_differing <image> <image> [WxH+X+Y]: how many pixels differ by more than 10%,

@@ -108,12 +108,13 @@ table=$(pixels_differing "$work/five.png" "$work/five_track2.png" 560x130+120+11
 check "$table > 200" "the chosen track's table is not drawn: $table pixels differ"
 # B watches track 1's best run in the viewer; ENTER comes back to the pause card as it stood.
 middle=800x360+0+90
+left_card() {
+    holds "$(pixels_differing "$work/card.png" "$1" "$middle") > 20000"
+}
 press_key Up
 press_key b
-sleep 10  # a level of its own is built for the run
-screenshot "$work/watching.png"
-watching=$(pixels_differing "$work/card.png" "$work/watching.png" "$middle")
-check "$watching > 20000" "B did not leave the card for the run: $watching pixels differ"
+# A level of its own is built for the run first.
+shot_when "$work/watching.png" "the best run in the viewer after B" left_card
 press_key Return
 sleep 4
 screenshot "$work/back.png"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/frame_loop.h"
+#include "app/quality.h"
 #include "app/render_settings.h"
 #include "app/render_targets.h"
 #include "app/shell.h"
@@ -357,9 +358,26 @@ TEST_F(ChaseViewTest, TheRockAheadIsInSight) {
 // Every rock of every track, 1, 3, 5 and 10 m ahead of the hero's front on the way there:
 // at least 60 % of it shows in the chase view, over the hero's head, through the hero (which
 // turns see-through while it hides a rock) and past the decorations over the track ahead.
+// Drawn at low quality, the 3-D passes at half the window's size, as a player without a
+// graphics card may see them (the tests above see the picture at high): a quarter of the
+// pixels, which is what lets a table of every track's views run in a few seconds a track.
 class RockAheadTest : public ChaseViewTest, public ::testing::WithParamInterface<int> {
 protected:
     RockAheadTest() { trackNumber = GetParam(); }
+    void SetUp() override {
+        ChaseViewTest::SetUp();
+        renderSettings.quality = Quality::Low;
+        followRenderSize();
+    }
+    void TearDown() override {
+        ChaseViewTest::TearDown();
+        followRenderSize();
+    }
+    // A count of the high picture's pixels, in this picture's.
+    static GLuint lowPixels(float highPixels) {
+        const float scale = qualityLevel(Quality::Low).renderScale;
+        return static_cast<GLuint>(highPixels * scale * scale);
+    }
 };
 
 TEST_P(RockAheadTest, EveryRockAheadIsInSight) {
@@ -407,7 +425,7 @@ TEST_P(RockAheadTest, EveryRockAheadIsInSight) {
             scene::Geometry* target = static_cast<scene::Geometry*>(level->objects[3 + r].get());
             Shader* program = level->surfacePrograms.mapped.get();
             const Visibility v = visibilityIn(program, [&] { target->draw(program); });
-            ASSERT_GT(v.whole, 200u) << "the rock is not in the picture";
+            ASSERT_GT(v.whole, lowPixels(200.0f)) << "the rock is not in the picture";
             EXPECT_GE(v.share(), 0.6f) << v.visible << " of " << v.whole << " pixels";
             ++cases;
         }
@@ -447,7 +465,7 @@ TEST_P(RockAheadTest, TheTrackAheadIsInSightPastTheDecorations) {
             Shader* program = level->surfacePrograms.mapped.get();
             const Visibility v = visibilityIn(program, [&] { probe->draw(program); });
             probe->drawMatrix = probeAt;
-            ASSERT_GT(v.whole, 100u) << "the track ahead is not in the picture";
+            ASSERT_GT(v.whole, lowPixels(100.0f)) << "the track ahead is not in the picture";
             EXPECT_GE(v.share(), 0.6f) << v.visible << " of " << v.whole << " pixels";
             ++cases;
         }
@@ -511,7 +529,7 @@ TEST_P(RockAheadTest, NoDecorationHidesARockWithin25MetresAhead) {
             for (size_t k = 0; k < decorations.size(); ++k) {
                 decorations[k]->drawMatrix = kept[k];
             }
-            if (bare.visible < 40u) {
+            if (bare.visible < lowPixels(40.0f)) {
                 continue;  // out of the view, or behind the ridge's own hill
             }
             ++cases;

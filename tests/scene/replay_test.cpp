@@ -219,9 +219,11 @@ TEST_F(ReplayTest, AWonRunReplaysFromItsFileToTheSameFinishAtAnyFrameRate) {
     EXPECT_EQ(file->record.finishStep, won.finishStep);
     EXPECT_EQ(file->record.keptSteps(), clock);
     EXPECT_EQ(file->record.actions, level->ghost.recording.run().actions);
-    // The end-to-end replay plays this very file in the real game.
+    // The end-to-end replay plays this very file in the real game, and wants nothing more of
+    // this test: the replays below are this test's own, run without the variable.
     if (const char* keep = std::getenv("QUARN_KEEP_GHOST")) {
         std::filesystem::copy_file(ghostFile, keep, std::filesystem::copy_options::overwrite_existing);
+        return;
     }
 
     // A fresh level replays the file's actions through the input seam, at 60, 10 and 3
