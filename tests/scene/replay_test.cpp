@@ -81,6 +81,26 @@ protected:
                 {level->cube->actor->getGlobalPose(), crateActor()->getGlobalPose()}};
     }
 
+    // The autopilot steering at 60 frames a second until the run is won (or lost, or `limit`
+    // recorded steps have run); returns where it was won, finishStep 0 if it was not.
+    RunEnd autopilotToTheWin(uint32_t limit) {
+        test::Autopilot pilot(levelgen::levelLayout(), keys);
+        RunEnd won;
+        const auto atStep = [&] {
+            if (level->gameWon && won.finishStep == 0) {
+                won = endHere();
+            }
+        };
+        while (won.finishStep == 0 && !level->gameOver && level->ghost.recording.stepsRun() < limit) {
+            pilot.steer(level->player->getPosition(), level->player->getOrientation(),
+                        level->objects[scene::kFinishIndex]->getPosition(), static_cast<float>(scene::kStepTime));
+            glUseProgram(mainShader->program);
+            level->advance(scene::kStepTime, atStep);
+        }
+        keys.releaseAll();
+        return won;
+    }
+
     // Frames of frameTime until the run is won (or lost, or far past the recorded finish);
     // returns where it was won. After each frame the ghost must be drawn where the hero is:
     // the replayed hero runs the recorded poses.
@@ -191,20 +211,7 @@ TEST_F(ReplayTest, AWonRunReplaysFromItsFileToTheSameFinishAtAnyFrameRate) {
         glUseProgram(mainShader->program);
         level->advance(scene::kStepTime);
     }
-    test::Autopilot pilot(levelgen::levelLayout(), keys);
-    RunEnd won;
-    const auto atStep = [&] {
-        if (level->gameWon && won.finishStep == 0) {
-            won = endHere();
-        }
-    };
-    while (won.finishStep == 0 && !level->gameOver && level->ghost.recording.stepsRun() < 90 * 60) {
-        pilot.steer(level->player->getPosition(), level->player->getOrientation(),
-                    level->objects[scene::kFinishIndex]->getPosition(), static_cast<float>(scene::kStepTime));
-        glUseProgram(mainShader->program);
-        level->advance(scene::kStepTime, atStep);
-    }
-    keys.releaseAll();
+    const RunEnd won = autopilotToTheWin(90 * 60);
     ASSERT_GT(won.finishStep, 0u) << "the autopilot did not win";
     ASSERT_TRUE(level->run.newBest());
     // The time kept is the clock's, counted apart from the recording: the best time, the
@@ -294,20 +301,7 @@ TEST_F(ReplayTest, AWaitBeyondTheWorldsRestIsNotRecordedAndTheRunStillReplays) {
     ASSERT_FALSE(level->run.clock().started());
     EXPECT_LT(level->ghost.recording.run().stepCount(), kWait) << "the hero never came to rest";
     EXPECT_GE(level->ghost.recording.run().stepCount(), trial::kKeptWaitSteps);
-    test::Autopilot pilot(levelgen::levelLayout(), keys);
-    RunEnd won;
-    const auto atStep = [&] {
-        if (level->gameWon && won.finishStep == 0) {
-            won = endHere();
-        }
-    };
-    while (won.finishStep == 0 && !level->gameOver && level->ghost.recording.stepsRun() < kWait + 90 * 60) {
-        pilot.steer(level->player->getPosition(), level->player->getOrientation(),
-                    level->objects[scene::kFinishIndex]->getPosition(), static_cast<float>(scene::kStepTime));
-        glUseProgram(mainShader->program);
-        level->advance(scene::kStepTime, atStep);
-    }
-    keys.releaseAll();
+    const RunEnd won = autopilotToTheWin(kWait + 90 * 60);
     ASSERT_GT(won.finishStep, 0u) << "the autopilot did not win";
     ASSERT_TRUE(level->run.newBest());
     const uint32_t clock = level->run.clock().steps();

@@ -207,10 +207,12 @@ TEST_F(RecordWriterTest, AFailedWriteIsSaidInTheSnapshot) {
     fs::create_directories(folder + "/.lock");
     RecordWriter writer;
     RecordTrack track(folder, &writer);
+    // From the first step: the writer says a gate's failed segments write on its own thread,
+    // at once or later.
+    testing::internal::CaptureStderr();
     while (!track.run.gameWon()) {
         track.step();
     }
-    testing::internal::CaptureStderr();
     ASSERT_TRUE(writer.finish(kWritten));
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("Best time: cannot write " + folder + "/.lock"), std::string::npos) << errors;
